@@ -1,0 +1,48 @@
+// The portable part of CCommPort: the receive ring.
+#include "serial/comm_port.h"
+
+namespace orvane {
+
+int32_t CCommPort::RxQueued() const {
+    const int32_t in = m_nRxIn.load(std::memory_order_acquire);
+    const int32_t out = m_nRxOut.load(std::memory_order_acquire);
+    return (in - out + kRingSize) % kRingSize;
+}
+
+bool CCommPort::RxStore(const uint8_t* bytes, uint32_t n) {
+    // acquire: the consumer's reads of the slots it freed happen before we overwrite them.
+    const int32_t out = m_nRxOut.load(std::memory_order_acquire);
+    // relaxed: only this thread writes m_nRxIn.
+    int32_t in = m_nRxIn.load(std::memory_order_relaxed);
+    const int32_t queued = (in - out + kRingSize) % kRingSize;
+    if (static_cast<int64_t>(n) > (kRingSize - 1) - queued) {
+        return false;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        m_rxRing[static_cast<size_t>(in)] = bytes[i];
+        in = (in + 1) % kRingSize;
+        // release: the byte is stored before the advanced index is seen.
+        m_nRxIn.store(in, std::memory_order_release);
+    }
+    return true;
+}
+
+int32_t CCommPort::RxDrainInto(std::string& out) {
+    // acquire: every slot up to `in` was stored before `in` was published.
+    const int32_t in = m_nRxIn.load(std::memory_order_acquire);
+    // relaxed: only this thread writes m_nRxOut.
+    int32_t pos = m_nRxOut.load(std::memory_order_relaxed);
+    const int32_t n = (in - pos + kRingSize) % kRingSize;
+    for (int32_t i = 0; i < n; ++i) {
+        const uint8_t byte = m_rxRing[static_cast<size_t>(pos)];
+        pos = (pos + 1) % kRingSize;
+        // release: the byte is read before its slot is handed back to the producer.
+        m_nRxOut.store(pos, std::memory_order_release);
+        if (byte != 0) {
+            out += static_cast<char>(byte);
+        }
+    }
+    return n;
+}
+
+}  // namespace orvane

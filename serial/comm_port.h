@@ -1,0 +1,98 @@
+// CCommPort: the one serial port of the program, with its receive ring.
+//
+// Threads
+//   Open, Close, Write and the consumer side of the ring (RxDrainInto) run on the
+//   user-interface thread. Read, WaitForPortEvent and the producer side (RxStore) run on the
+//   watcher thread that Open starts (ThreadWatchComm, serial/watcher.h) and Close ends.
+//   RxQueued may be called from either.
+//
+// Returns
+//   Open: true when the port is open, configured and its watcher runs; on false the object is
+//         closed and LastError() says why. Close: idempotent. Write: bytes sent, 0 when closed.
+//   Read: bytes placed in the buffer, 0..kChunkSize, 0 without reading when nothing is queued.
+//
+// The receive ring
+//   m_rxRing holds kRingSize bytes; one slot always stays free, so it queues at most
+//   kRingSize - 1. m_nRxIn is written by the watcher only, m_nRxOut by the user-interface
+//   thread only; each is published with release and read with acquire, and neither is ever
+//   reset (not by Open, not by Close), so bytes queued before Close are still drained.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "serial/port_error.h"
+
+namespace orvane {
+
+// The DCB-style codes Open takes for stop bits and parity.
+inline constexpr uint8_t ONESTOPBIT = 0;
+inline constexpr uint8_t ONE5STOPBITS = 1;
+inline constexpr uint8_t TWOSTOPBITS = 2;
+inline constexpr uint8_t NOPARITY = 0;
+inline constexpr uint8_t ODDPARITY = 1;
+inline constexpr uint8_t EVENPARITY = 2;
+
+class CCommPort {
+public:
+    static constexpr int32_t kRingSize = 4192;
+    static constexpr uint32_t kChunkSize = 2048;
+
+    CCommPort();
+    ~CCommPort();  // closes a port that is still open
+    CCommPort(const CCommPort&) = delete;
+    CCommPort& operator=(const CCommPort&) = delete;
+
+    // `portName` is "COM1".."COM50" (resolved by serial/port_names.h) or a device path.
+    bool Open(std::string portName, uint32_t baudRate, uint8_t byteSize, uint8_t stopBits,
+              uint8_t parity);
+    void Close();
+    uint32_t Write(const void* data, uint32_t length);
+    uint32_t Read(uint8_t* buffer);
+
+    PortError LastError() const { return m_lastError; }
+
+    // ---- ring ----
+    int32_t RxQueued() const;
+    // Producer: stores all n bytes, or none when they do not fit (returns false).
+    bool RxStore(const uint8_t* bytes, uint32_t n);
+    // Consumer: takes the count queued at entry once, moves that many bytes to the end of
+    // `out`, dropping 0x00 bytes. Returns the number of bytes taken from the ring.
+    int32_t RxDrainInto(std::string& out);
+
+    // ---- watcher side (serial/watcher.cpp) ----
+    enum class PortEvent { kReceived, kWoken, kHungUp, kReceivedThenHungUp };
+    // Blocks until bytes arrive, Close wakes the watcher, or the port hangs up.
+    PortEvent WaitForPortEvent();
+    // Blocks until Close wakes the watcher (used once the port has hung up).
+    void WaitForWake();
+    // False when the watcher cannot watch this port (no wake-up channel).
+    bool CanWatch() const;
+
+    // ---- fields other parts read ----
+    intptr_t m_hPort = -1;         // the open device's descriptor, -1 when closed
+    std::string m_strPortPath;     // device path of the last Open
+    std::atomic<bool> m_bPortOpen{false};  // written by the UI thread (release), read (acquire)
+    std::thread m_hWatcher;
+    std::array<uint8_t, kRingSize> m_rxRing{};
+    std::atomic<int32_t> m_nRxIn{0};
+    std::atomic<int32_t> m_nRxOut{0};
+
+private:
+    friend class CommPortTestPeer;  // tests drive Read without a watcher
+
+    // Opens and configures the device into m_hPort and the wake-up channel; no watcher.
+    bool OpenDevice(const std::string& path, uint32_t baudRate, uint8_t byteSize,
+                    uint8_t stopBits, uint8_t parity);
+
+    struct OsState;  // defined by the platform file (serial/posix/comm_port_posix.cpp)
+    std::unique_ptr<OsState> m_os;
+    PortError m_lastError = PortError::kNone;
+    uint32_t m_baudRate = 0;
+};
+
+}  // namespace orvane

@@ -1,0 +1,188 @@
+// COM name resolution from sysfs (/sys/class/tty) and the environment.
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "serial/port_names.h"
+
+namespace orvane {
+namespace fs = std::filesystem;
+namespace {
+
+struct TtyDevice {
+    int family;  // 0 ttyS, 1 ttyUSB, 2 ttyACM
+    int number;
+    std::string name;
+};
+
+std::optional<int> ParseNumber(std::string_view digits) {
+    if (digits.empty()) {
+        return std::nullopt;
+    }
+    int value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc{} || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<TtyDevice> ParseTtyName(const std::string& name) {
+    static constexpr std::string_view kFamilies[] = {"ttyS", "ttyUSB", "ttyACM"};
+    for (int family = 0; family < 3; ++family) {
+        const std::string_view prefix = kFamilies[family];
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+            if (auto number = ParseNumber(std::string_view(name).substr(prefix.size()))) {
+                return TtyDevice{family, *number, name};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::string ReadFirstLine(const fs::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// An 8250 port that the kernel registered without hardware reports type 0 (unknown).
+bool IsPhantomUart(const fs::path& ttyDir, const TtyDevice& device) {
+    if (device.family != 0) {
+        return false;
+    }
+    std::error_code ec;
+    if (!fs::exists(ttyDir / "type", ec)) {
+        return false;
+    }
+    return ReadFirstLine(ttyDir / "type") == "0";
+}
+
+std::vector<TtyDevice> SerialDevices(const PortSystem& system) {
+    std::vector<TtyDevice> devices;
+    std::error_code ec;
+    const fs::path classDir = fs::path(system.sysRoot) / "class" / "tty";
+    for (const auto& entry : fs::directory_iterator(classDir, ec)) {
+        auto device = ParseTtyName(entry.path().filename().string());
+        if (!device || IsPhantomUart(entry.path(), *device)) {
+            continue;
+        }
+        devices.push_back(*device);
+    }
+    std::sort(devices.begin(), devices.end(), [](const TtyDevice& a, const TtyDevice& b) {
+        return a.family != b.family ? a.family < b.family : a.number < b.number;
+    });
+    return devices;
+}
+
+std::string Describe(const PortSystem& system, const std::string& ttyName) {
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(system.sysRoot, ec);
+    const fs::path deviceLink = fs::path(system.sysRoot) / "class" / "tty" / ttyName / "device";
+    std::vector<std::string> parts;
+    const fs::path driver = fs::read_symlink(deviceLink / "driver", ec);
+    if (!ec) {
+        parts.push_back(driver.filename().string());
+    }
+    // Walk up from the tty's device to the USB device that carries the vendor and product ids.
+    fs::path dir = fs::canonical(deviceLink, ec);
+    for (; !ec && !dir.empty() && dir != root && dir != dir.root_path(); dir = dir.parent_path()) {
+        if (fs::exists(dir / "idVendor", ec)) {
+            std::string usb = "USB " + ReadFirstLine(dir / "idVendor") + ":" +
+                              ReadFirstLine(dir / "idProduct");
+            for (const char* field : {"manufacturer", "product"}) {
+                if (fs::exists(dir / field, ec)) {
+                    usb += " " + ReadFirstLine(dir / field);
+                }
+            }
+            parts.push_back(usb);
+            if (fs::exists(dir / "serial", ec)) {
+                parts.push_back("serial " + ReadFirstLine(dir / "serial"));
+            }
+            break;
+        }
+    }
+    std::string description;
+    for (const std::string& part : parts) {
+        description += description.empty() ? part : "; " + part;
+    }
+    return description;
+}
+
+const char* GetEnv(const PortSystem& system, const char* name) {
+    return system.getEnv ? system.getEnv(name) : std::getenv(name);
+}
+
+std::optional<int> ComNumber(std::string_view name) {
+    if (name.size() < 4 || name.substr(0, 3) != "COM") {
+        return std::nullopt;
+    }
+    auto number = ParseNumber(name.substr(3));
+    if (!number || *number < 1 || *number > kComNameCount || name[3] == '0') {
+        return std::nullopt;
+    }
+    return number;
+}
+
+}  // namespace
+
+std::vector<PortMapping> ListPortMappings(const PortSystem& system) {
+    std::vector<PortMapping> byNumber(kComNameCount + 1);
+    std::set<std::string> overriddenPaths;
+    for (int n = 1; n <= kComNameCount; ++n) {
+        const std::string var = "ORVANE_COM" + std::to_string(n);
+        if (const char* value = GetEnv(system, var.c_str()); value != nullptr && *value != 0) {
+            byNumber[static_cast<size_t>(n)] = {"COM" + std::to_string(n), value, "", true};
+            std::error_code ec;
+            const fs::path real = fs::weakly_canonical(value, ec);
+            overriddenPaths.insert(ec ? std::string(value) : real.string());
+        }
+    }
+    int next = 1;
+    for (const TtyDevice& device : SerialDevices(system)) {
+        const std::string path = (fs::path(system.devRoot) / device.name).string();
+        std::error_code ec;
+        const fs::path real = fs::weakly_canonical(path, ec);
+        if (overriddenPaths.count(ec ? path : real.string()) != 0) {
+            continue;
+        }
+        while (next <= kComNameCount && byNumber[static_cast<size_t>(next)].overridden) {
+            ++next;
+        }
+        if (next > kComNameCount) {
+            break;
+        }
+        byNumber[static_cast<size_t>(next)] = {"COM" + std::to_string(next), path,
+                                               Describe(system, device.name), false};
+        ++next;
+    }
+    std::vector<PortMapping> mappings;
+    for (PortMapping& mapping : byNumber) {
+        if (!mapping.devicePath.empty()) {
+            mappings.push_back(std::move(mapping));
+        }
+    }
+    return mappings;
+}
+
+std::optional<std::string> ResolvePortName(std::string_view nameOrPath,
+                                           const PortSystem& system) {
+    if (!nameOrPath.empty() && nameOrPath.front() == '/') {
+        return std::string(nameOrPath);
+    }
+    if (!ComNumber(nameOrPath)) {
+        return std::nullopt;
+    }
+    for (const PortMapping& mapping : ListPortMappings(system)) {
+        if (mapping.name == nameOrPath) {
+            return mapping.devicePath;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace orvane

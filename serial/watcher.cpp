@@ -1,0 +1,56 @@
+#include "serial/watcher.h"
+
+#include <array>
+#include <thread>
+
+#include "serial/comm_port.h"
+#include "serial/port_notify.h"
+
+std::atomic<orvane::IPortNotify*> g_hNotifyWnd{nullptr};
+
+namespace orvane {
+
+uint32_t ThreadWatchComm(CCommPort* port) {
+    // acquire: pairs with the front end's release store of its notify target.
+    IPortNotify* notify = g_hNotifyWnd.load(std::memory_order_acquire);
+    if (!port->CanWatch()) {
+        if (notify != nullptr) {
+            notify->PostWatcherMessage("Error while creating ThreadWatchComm, " +
+                                       port->m_strPortPath);
+        }
+        return 0;
+    }
+
+    std::array<uint8_t, CCommPort::kChunkSize> chunk{};
+    bool hungUp = false;
+    // acquire: Close's release store of false ends the loop at the next test.
+    while (port->m_bPortOpen.load(std::memory_order_acquire)) {
+        if (hungUp) {
+            port->WaitForWake();
+            continue;
+        }
+        const CCommPort::PortEvent event = port->WaitForPortEvent();
+        if (event == CCommPort::PortEvent::kReceived ||
+            event == CCommPort::PortEvent::kReceivedThenHungUp) {
+            for (uint32_t n = port->Read(chunk.data()); n != 0; n = port->Read(chunk.data())) {
+                if (!port->RxStore(chunk.data(), n) && notify != nullptr) {
+                    notify->PostWatcherMessage("buff full");
+                }
+            }
+            if (notify != nullptr) {
+                notify->PostPortReceived();
+            }
+        }
+        if (event == CCommPort::PortEvent::kHungUp ||
+            event == CCommPort::PortEvent::kReceivedThenHungUp) {
+            hungUp = true;
+            if (notify != nullptr) {
+                notify->PostPortHangUp();
+            }
+        }
+        std::this_thread::yield();
+    }
+    return 1;
+}
+
+}  // namespace orvane

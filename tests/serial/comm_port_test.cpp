@@ -1,0 +1,254 @@
+// CCommPort over a pseudo-terminal served by the simulated module.
+#include "serial/comm_port.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+#include "protocol/frames.h"
+#include "tests/serial/recording_notify.h"
+#include "tests/support/wait_until.h"
+#include "tools/sim/sim_module.h"
+
+namespace orvane {
+
+class CommPortTestPeer {
+public:
+    static bool OpenWithoutWatcher(CCommPort& port, const std::string& path) {
+        return port.OpenDevice(path, 9600, 8, TWOSTOPBITS, NOPARITY);
+    }
+    static void CloseDevice(CCommPort& port) { port.Close(); }
+};
+
+namespace {
+
+using namespace std::chrono_literals;
+using test::RecordingNotify;
+using test::WaitUntil;
+
+bool OpenLine(CCommPort& port, const std::string& path) {
+    return port.Open(path, 9600, 8, TWOSTOPBITS, NOPARITY);
+}
+
+size_t CountEntries(const char* dir) {
+    size_t n = 0;
+    if (DIR* d = opendir(dir)) {
+        while (readdir(d) != nullptr) ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+class CommPort : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim::SimOptions options;
+        options.pace = false;
+        m_sim = std::make_unique<sim::SimModule>(options);
+        ASSERT_TRUE(m_sim->Start());
+    }
+
+    std::string Drain(CCommPort& port) {
+        std::string text;
+        port.RxDrainInto(text);
+        return text;
+    }
+
+    RecordingNotify m_notify;
+    RecordingNotify::Installed m_installed{m_notify};
+    std::unique_ptr<sim::SimModule> m_sim;
+};
+
+TEST_F(CommPort, OpenCloseAndReopen) {
+    CCommPort port;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(OpenLine(port, m_sim->SlavePath())) << "round " << round;
+        EXPECT_TRUE(port.m_bPortOpen.load());
+        EXPECT_GE(port.m_hPort, 0);
+        EXPECT_EQ(port.m_strPortPath, m_sim->SlavePath());
+        port.Close();
+        EXPECT_FALSE(port.m_bPortOpen.load());
+        EXPECT_EQ(port.m_hPort, -1);
+    }
+    port.Close();  // closing a closed port is harmless
+}
+
+TEST_F(CommPort, MissingDeviceOrUnknownNameFailsAndStaysClosed) {
+    for (const char* name : {"/dev/orvane-no-such-device", "COM51", "LPT1"}) {
+        CCommPort port;
+        EXPECT_FALSE(OpenLine(port, name)) << name;
+        EXPECT_EQ(port.LastError(), PortError::kNoSuchDevice) << name;
+        EXPECT_FALSE(port.m_bPortOpen.load());
+        EXPECT_EQ(port.m_hPort, -1);
+    }
+}
+
+TEST_F(CommPort, PortHeldByAnotherOpenFailsUntilReleased) {
+    CCommPort holder;
+    ASSERT_TRUE(OpenLine(holder, m_sim->SlavePath()));
+    CCommPort second;
+    EXPECT_FALSE(OpenLine(second, m_sim->SlavePath()));
+    EXPECT_EQ(second.LastError(), PortError::kBusy);
+    EXPECT_FALSE(second.m_bPortOpen.load());
+    EXPECT_EQ(second.m_hPort, -1);
+    holder.Close();
+    EXPECT_TRUE(OpenLine(second, m_sim->SlavePath()));
+}
+
+// TIOCEXCL keeps other users out (root is exempt from it, flock binds root too).
+TEST_F(CommPort, ExclusiveModeRefusesAnUnprivilegedOpen) {
+    CCommPort holder;
+    ASSERT_TRUE(OpenLine(holder, m_sim->SlavePath()));
+    if (getuid() != 0) {
+        const int fd = open(m_sim->SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        EXPECT_LT(fd, 0);
+        EXPECT_EQ(errno, EBUSY);
+        if (fd >= 0) close(fd);
+        return;
+    }
+    ASSERT_EQ(chmod(m_sim->SlavePath().c_str(), 0666), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
+        const int fd = open(m_sim->SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        _exit(fd < 0 && errno == EBUSY ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot drop privileges here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "an unprivileged open got through TIOCEXCL";
+}
+
+TEST_F(CommPort, WriteAfterCloseReturnsZeroAndSendsNothing) {
+    CCommPort port;
+    ASSERT_TRUE(OpenLine(port, m_sim->SlavePath()));
+    port.Close();
+    const std::string lost = BuildQueryFrame("LOST");
+    EXPECT_EQ(port.Write(lost.data(), static_cast<uint32_t>(lost.size())), 0u);
+    // A frame written after reopening is the first the module sees.
+    ASSERT_TRUE(OpenLine(port, m_sim->SlavePath()));
+    const std::string marker = BuildQueryFrame("MARK");
+    EXPECT_EQ(port.Write(marker.data(), static_cast<uint32_t>(marker.size())), marker.size());
+    ASSERT_TRUE(m_sim->WaitForFrames(1, 10s));
+    EXPECT_EQ(m_sim->ReceivedFrames(), std::vector<std::string>{marker});
+}
+
+TEST_F(CommPort, ReadReturnsAtMostOneChunkThenTheRest) {
+    CCommPort port;
+    ASSERT_TRUE(CommPortTestPeer::OpenWithoutWatcher(port, m_sim->SlavePath()));
+    std::vector<uint8_t> buffer(CCommPort::kChunkSize + 16, 0xEE);
+    EXPECT_EQ(port.Read(buffer.data()), 0u) << "nothing queued";
+    m_sim->SendRaw(std::string(3000, 'x'));
+    ASSERT_TRUE(WaitUntil([&] {
+        int queued = 0;
+        ioctl(static_cast<int>(port.m_hPort), FIONREAD, &queued);
+        return queued == 3000;
+    }));
+    EXPECT_EQ(port.Read(buffer.data()), 2048u);
+    EXPECT_EQ(buffer[CCommPort::kChunkSize], 0xEE) << "Read wrote past its chunk";
+    EXPECT_EQ(port.Read(buffer.data()), 952u);
+    EXPECT_EQ(port.Read(buffer.data()), 0u);
+    CommPortTestPeer::CloseDevice(port);
+}
+
+TEST_F(CommPort, WatcherMovesReceivedBytesIntoTheRingAndPosts) {
+    CCommPort port;
+    ASSERT_TRUE(OpenLine(port, m_sim->SlavePath()));
+    m_sim->SendRaw(std::string("\x01" "AB\x00" "C", 5));
+    std::string text;
+    ASSERT_TRUE(WaitUntil([&] {
+        port.RxDrainInto(text);
+        return text.size() >= 4;
+    }));
+    EXPECT_EQ(text, "\x01" "ABC");
+    EXPECT_GE(m_notify.Received(), 1);
+    port.Close();
+}
+
+TEST_F(CommPort, BytesQueuedBeforeCloseAreStillDrained) {
+    CCommPort port;
+    ASSERT_TRUE(OpenLine(port, m_sim->SlavePath()));
+    m_sim->SendRaw("late");
+    ASSERT_TRUE(m_notify.WaitForReceived(1));
+    ASSERT_TRUE(WaitUntil([&] { return port.RxQueued() == 4; }));
+    port.Close();
+    EXPECT_EQ(Drain(port), "late");
+}
+
+TEST_F(CommPort, FullRingDropsTheChunkWithBuffFull) {
+    CCommPort port;
+    std::vector<uint8_t> filler(CCommPort::kChunkSize, 'f');
+    ASSERT_TRUE(port.RxStore(filler.data(), 2048));
+    ASSERT_TRUE(port.RxStore(filler.data(), 2048));
+    ASSERT_TRUE(port.RxStore(filler.data(), 95));  // full: 4191 queued, one slot free
+    ASSERT_TRUE(OpenLine(port, m_sim->SlavePath()));
+    m_sim->SendRaw(std::string(200, 'x'));
+    ASSERT_TRUE(m_notify.WaitForMessages(1));
+    EXPECT_EQ(m_notify.Messages().front(), "buff full");
+    ASSERT_TRUE(m_notify.WaitForReceived(1)) << "the pass posts even when it dropped its chunk";
+    EXPECT_EQ(port.RxQueued(), CCommPort::kRingSize - 1);
+    port.Close();
+}
+
+TEST_F(CommPort, HangUpIsReportedOnceAndThenCostsNoCpu) {
+    CCommPort port;
+    ASSERT_TRUE(OpenLine(port, m_sim->SlavePath()));
+    m_sim->HangUp();
+    ASSERT_TRUE(m_notify.WaitForHangUps(1));
+    EXPECT_TRUE(port.m_bPortOpen.load()) << "the port stays open until Close";
+
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    std::this_thread::sleep_for(500ms);  // a measuring window, not a wait for an event
+    getrusage(RUSAGE_SELF, &after);
+    auto micros = [](const timeval& t) { return t.tv_sec * 1'000'000L + t.tv_usec; };
+    const long cpu = micros(after.ru_utime) - micros(before.ru_utime) +
+                     micros(after.ru_stime) - micros(before.ru_stime);
+    EXPECT_LT(cpu, 100'000) << "the watcher spins after a hang-up";
+    EXPECT_EQ(m_notify.HangUps(), 1);
+    const std::string frame = BuildReadFrame();
+    port.Write(frame.data(), static_cast<uint32_t>(frame.size()));  // must not block or crash
+    port.Close();
+    EXPECT_EQ(m_notify.HangUps(), 1);
+}
+
+// Run under the thread sanitizer as well. Nothing is left behind: no descriptor, no thread.
+TEST_F(CommPort, ManyOpenCloseCyclesWhileTheModuleSends) {
+    const size_t fdsBefore = CountEntries("/proc/self/fd");
+    const size_t threadsBefore = CountEntries("/proc/self/task");
+    std::atomic<bool> sending{true};
+    std::thread sender([&] {
+        while (sending.load(std::memory_order_relaxed)) {
+            m_sim->SendRaw("\x01ZEZOZIDB5F4575750\x03\x04");
+            std::this_thread::sleep_for(200us);
+        }
+    });
+    CCommPort port;
+    int opened = 0;
+    for (int i = 0; i < 1000; ++i) {
+        opened += OpenLine(port, m_sim->SlavePath()) ? 1 : 0;
+        std::string text;
+        port.RxDrainInto(text);
+        port.Close();
+    }
+    sending.store(false, std::memory_order_relaxed);
+    sender.join();
+    EXPECT_EQ(opened, 1000);
+    EXPECT_EQ(CountEntries("/proc/self/fd"), fdsBefore);
+    EXPECT_EQ(CountEntries("/proc/self/task"), threadsBefore);
+}
+
+}  // namespace
+}  // namespace orvane

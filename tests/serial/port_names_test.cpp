@@ -1,0 +1,125 @@
+// COM name resolution against a fake sysfs tree and environment.
+#include "serial/port_names.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PortNames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_root = fs::temp_directory_path() /
+                 ("orvane-sysfs-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "sys/class/tty");
+        fs::create_directories(m_root / "dev");
+        m_system.sysRoot = (m_root / "sys").string();
+        m_system.devRoot = "/dev";
+        m_system.getEnv = [this](const char* name) -> const char* {
+            auto it = m_env.find(name);
+            return it == m_env.end() ? nullptr : it->second.c_str();
+        };
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    static void Write(const fs::path& file, const std::string& text) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << text << '\n';
+    }
+
+    // A tty entry; `type` is the 8250 port type (only for ttyS), "" for none.
+    void AddTty(const std::string& name, const std::string& type = "") {
+        const fs::path dir = m_root / "sys/class/tty" / name;
+        fs::create_directories(dir);
+        if (!type.empty()) Write(dir / "type", type);
+    }
+
+    // A USB serial tty with its device chain: usb device (ids) -> interface -> tty.
+    void AddUsbTty(const std::string& name, const std::string& driver) {
+        const fs::path usb = m_root / "sys/devices/pci0/usb1/1-1";
+        Write(usb / "idVendor", "0403");
+        Write(usb / "idProduct", "6001");
+        Write(usb / "manufacturer", "FTDI");
+        Write(usb / "product", "FT232R USB UART");
+        Write(usb / "serial", "A10K1234");
+        const fs::path iface = usb / "1-1:1.0" / name;
+        fs::create_directories(iface);
+        fs::create_directories(m_root / "sys/bus/usb-serial/drivers" / driver);
+        fs::create_directory_symlink(m_root / "sys/bus/usb-serial/drivers" / driver,
+                                     iface / "driver");
+        fs::create_directories(m_root / "sys/class/tty" / name);
+        fs::create_directory_symlink(iface, m_root / "sys/class/tty" / name / "device");
+    }
+
+    std::map<std::string, std::string> Names() {
+        std::map<std::string, std::string> names;
+        for (const auto& m : ListPortMappings(m_system)) names[m.name] = m.devicePath;
+        return names;
+    }
+
+    fs::path m_root;
+    PortSystem m_system;
+    std::map<std::string, std::string> m_env;
+};
+
+TEST_F(PortNames, DevicesTakeComNamesInFamilyThenNumericOrder) {
+    AddTty("ttyACM0");
+    AddTty("ttyUSB10");
+    AddTty("ttyUSB2");
+    AddTty("ttyS1", "4");
+    AddTty("tty0");     // a virtual console, not a serial port
+    AddTty("ttyprintk");
+    const std::map<std::string, std::string> expected = {
+        {"COM1", "/dev/ttyS1"}, {"COM2", "/dev/ttyUSB2"}, {"COM3", "/dev/ttyUSB10"},
+        {"COM4", "/dev/ttyACM0"}};
+    EXPECT_EQ(Names(), expected);
+    EXPECT_EQ(ResolvePortName("COM3", m_system), "/dev/ttyUSB10");
+    EXPECT_EQ(ResolvePortName("COM5", m_system), std::nullopt);
+}
+
+TEST_F(PortNames, PhantomUartsAreSkipped) {
+    AddTty("ttyS0", "0");
+    AddTty("ttyS1", "0");
+    AddTty("ttyS2", "4");
+    EXPECT_EQ(Names(), (std::map<std::string, std::string>{{"COM1", "/dev/ttyS2"}}));
+}
+
+TEST_F(PortNames, OverrideWinsAndDevicesTakeTheFreeNames) {
+    AddTty("ttyUSB0");
+    AddTty("ttyUSB1");
+    m_env["ORVANE_COM1"] = "/tmp/orvane-sim-link";
+    m_env["ORVANE_COM3"] = "/dev/ttyUSB1";  // already a device: not listed twice
+    const std::map<std::string, std::string> expected = {
+        {"COM1", "/tmp/orvane-sim-link"}, {"COM2", "/dev/ttyUSB0"}, {"COM3", "/dev/ttyUSB1"}};
+    EXPECT_EQ(Names(), expected);
+    const auto mappings = ListPortMappings(m_system);
+    EXPECT_TRUE(mappings[0].overridden);
+    EXPECT_FALSE(mappings[1].overridden);
+}
+
+TEST_F(PortNames, UsbDescriptionNamesDriverIdsAndSerial) {
+    AddUsbTty("ttyUSB0", "ftdi_sio");
+    const auto mappings = ListPortMappings(m_system);
+    ASSERT_EQ(mappings.size(), 1u);
+    EXPECT_EQ(mappings[0].description,
+              "ftdi_sio; USB 0403:6001 FTDI FT232R USB UART; serial A10K1234");
+}
+
+TEST_F(PortNames, PathsPassThroughAndBadNamesResolveToNothing) {
+    AddTty("ttyUSB0");
+    EXPECT_EQ(ResolvePortName("/dev/pts/7", m_system), "/dev/pts/7");
+    for (const char* name : {"COM0", "COM51", "COM01", "com1", "COM", "COM1x", "", "ttyUSB0"}) {
+        EXPECT_EQ(ResolvePortName(name, m_system), std::nullopt) << name;
+    }
+}
+
+}  // namespace
+}  // namespace orvane

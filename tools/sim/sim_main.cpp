@@ -1,0 +1,153 @@
+// orvane-sim: a simulated RF module on a pseudo-terminal. Prints the pty's path on the first
+// line of stdout and serves it until SIGINT/SIGTERM, or, with --exec, until the command ends.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+#include "tools/sim/sim_module.h"
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+
+void OnSignal(int) { g_stop = 1; }
+
+std::string Hex(const std::string& bytes) {
+    std::ostringstream out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        out << (i ? " " : "") << std::hex << std::setw(2) << std::setfill('0')
+            << static_cast<unsigned>(static_cast<unsigned char>(bytes[i]));
+    }
+    return out.str();
+}
+
+void WriteLog(const std::string& path, const orvane::sim::SimModule& sim,
+              std::chrono::steady_clock::time_point start) {
+    std::ofstream log(path);
+    for (const auto& record : sim.Records()) {
+        const auto ms =
+            std::chrono::duration<double, std::milli>(record.at - start).count();
+        log << std::fixed << std::setprecision(3) << ms << ' '
+            << (record.kind == orvane::sim::SimRecord::Kind::kReceived ? "RX" : "TX") << ' '
+            << Hex(record.bytes) << '\n';
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"orvane-sim: a simulated RF module on a pseudo-terminal.\n"
+                 "Prints the pty path on the first line of stdout, then answers PORT?, READ,\n"
+                 "COMMPASS?, C1-C6 and C7 frames as a module does. A later READ shows what a\n"
+                 "WRITE stored."};
+    orvane::sim::SimOptions options;
+    bool noPace = false;
+    std::string link, logPath;
+    std::vector<std::string> command;
+    uint32_t hangUpMs = 0, hangUpFrame = 0;
+    size_t cut = 0;
+    app.add_option("--rate-code", options.rateCode, "initial data-rate code (5 = 512, 1 = 1200)");
+    app.add_option("--frequency", options.frequency, "initial frequency text");
+    app.add_flag("--no-pace", noPace, "send answers at once instead of at 9600 8N2 speed");
+    app.add_option("--link", link, "make a symlink PATH to the pty");
+    app.add_option("--log", logPath, "record every frame received and sent, with times, to FILE");
+    auto* faults = app.add_option_group("Faults", "change the answers (all answers, or --only)");
+    faults->add_flag("--silent", options.faults.silent, "never answer");
+    faults->add_option("--delay", options.faults.delayMs, "answer N ms late");
+    faults->add_option("--garbage-before", options.faults.garbageBefore,
+                       "send TEXT before each answer");
+    faults->add_option("--garbage-after", options.faults.garbageAfter,
+                       "send TEXT after each answer");
+    faults->add_flag("--lower-case", options.faults.lowerCase, "answer in lower case");
+    faults->add_flag("--double", options.faults.doubled, "send every answer twice");
+    auto* cutOption = faults->add_option("--cut", cut, "send only the first N bytes of an answer");
+    faults->add_flag("--no", options.faults.answerNo, "answer COMMPASS? with NO instead of YES");
+    faults->add_flag("--empty-data", options.faults.emptyData,
+                     "answer READ with the header and no data");
+    faults->add_option("--only", options.faults.only, "apply the faults to one answer only")
+        ->check(CLI::IsMember({"PORT", "READ", "COMMPASS", "C7"}));
+    auto* hangMs = faults->add_option("--hang-up-after-ms", hangUpMs,
+                                      "hang up (as if unplugged) N ms after start");
+    auto* hangFrame = faults->add_option("--hang-up-after-frame", hangUpFrame,
+                                         "hang up right after the Nth frame received");
+    app.footer("--exec [--] CMD [ARGS...]  (last) run CMD with ORVANE_COM1 set to the pty and\n"
+               "                            exit with its status");
+    // Everything after --exec (and an optional --) is the command, untouched by the parser.
+    int parsed = argc;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--exec") == 0) {
+            parsed = i;
+            int first = i + 1;
+            if (first < argc && std::strcmp(argv[first], "--") == 0) ++first;
+            command.assign(argv + first, argv + argc);
+            break;
+        }
+    }
+    if (parsed < argc && command.empty()) {
+        std::cerr << "orvane-sim: --exec needs a command\n";
+        return 2;
+    }
+    CLI11_PARSE(app, parsed, argv);
+    options.pace = !noPace;
+    if (*cutOption) options.faults.cutAfter = cut;
+    if (*hangMs) options.faults.hangUpAfterMs = hangUpMs;
+    if (*hangFrame) options.faults.hangUpAfterFrame = hangUpFrame;
+
+    orvane::sim::SimModule sim(options);
+    const auto start = std::chrono::steady_clock::now();
+    if (!sim.Start()) {
+        std::cerr << "orvane-sim: cannot open a pseudo-terminal: " << std::strerror(errno)
+                  << '\n';
+        return 1;
+    }
+    std::cout << sim.SlavePath() << std::endl;
+    if (!link.empty()) {
+        ::unlink(link.c_str());
+        if (::symlink(sim.SlavePath().c_str(), link.c_str()) != 0) {
+            std::cerr << "orvane-sim: cannot link " << link << ": " << std::strerror(errno)
+                      << '\n';
+            return 1;
+        }
+    }
+
+    struct sigaction action{};
+    action.sa_handler = OnSignal;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    int status = 0;
+    if (!command.empty()) {
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("ORVANE_COM1", sim.SlavePath().c_str(), 1);
+            std::vector<char*> args;
+            for (std::string& arg : command) args.push_back(arg.data());
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            std::cerr << "orvane-sim: cannot run " << command[0] << ": " << std::strerror(errno)
+                      << '\n';
+            _exit(127);
+        }
+        int wstatus = 0;
+        while (waitpid(child, &wstatus, 0) < 0 && errno == EINTR) {
+            if (g_stop) kill(child, SIGTERM);
+        }
+        status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    } else {
+        while (!g_stop) pause();
+    }
+    sim.Stop();
+    if (!link.empty()) ::unlink(link.c_str());
+    if (!logPath.empty()) WriteLog(logPath, sim, start);
+    return status;
+}

@@ -1,0 +1,91 @@
+// A simulated RF module on a pseudo-terminal.
+//
+// Start() opens a pty and serves it on a thread of its own until Stop() (or the destructor).
+// The host opens SlavePath() like a serial port. The module answers the five command frames:
+//   PORT?      SOH "PORTOK" ETX EOT
+//   READ       SOH "ZEZOZID" "B" <code> "F" <frequency> ETX EOT   (from its state)
+//   COMMPASS?  SOH "YES" ETX EOT
+//   C1..C6     no answer; C7 stores B and F, then SOH "SUCCESS" ETX EOT
+// Output is paced like a 9600 8N2 line (one byte each 1146 us) unless `pace` is off. Faults
+// change the answers so that every outcome of the exchanges can be produced on demand.
+//
+// Every frame received and every answer sent is recorded with its time; Frames() and the
+// wait helpers may be called from any thread.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace orvane::sim {
+
+struct SimFaults {
+    bool silent = false;             // never answer
+    uint32_t delayMs = 0;            // answer this much later
+    std::string garbageBefore;       // bytes sent before an answer
+    std::string garbageAfter;        // bytes sent after an answer
+    bool lowerCase = false;          // answer bodies in lower case
+    bool doubled = false;            // every answer sent twice
+    std::optional<size_t> cutAfter;  // send only the first N bytes of an answer
+    bool answerNo = false;           // COMMPASS answered "NO"
+    bool emptyData = false;          // READ answered with the header only
+    // Which answers the faults above apply to: "" for all, or PORT, READ, COMMPASS, C7.
+    std::string only;
+    std::optional<uint32_t> hangUpAfterMs;     // hang up this long after Start
+    std::optional<uint32_t> hangUpAfterFrame;  // hang up after the Nth frame received
+};
+
+struct SimOptions {
+    bool pace = true;
+    std::string rateCode = "5";
+    std::string frequency = "4575750";
+    SimFaults faults;
+};
+
+struct SimRecord {
+    enum class Kind { kReceived, kSent } kind;
+    std::chrono::steady_clock::time_point at;  // first byte (sent) or last byte (received)
+    std::string bytes;
+};
+
+class SimModule {
+public:
+    explicit SimModule(SimOptions options = {});
+    ~SimModule();
+    SimModule(const SimModule&) = delete;
+    SimModule& operator=(const SimModule&) = delete;
+
+    // Opens the pty and starts serving. False (with errno set) when no pty can be had.
+    bool Start();
+    void Stop();
+
+    const std::string& SlavePath() const { return m_slavePath; }
+
+    // Sends bytes at once, outside any answer (tests of the receive path).
+    void SendRaw(std::string bytes);
+    // Closes the pty's master side now: the host sees a hang-up.
+    void HangUp();
+
+    std::vector<SimRecord> Records() const;
+    std::vector<std::string> ReceivedFrames() const;
+    std::string RateCode() const;
+    std::string Frequency() const;
+    bool IsHungUp() const;
+    // Waits until `count` frames have been received; false on time-out.
+    bool WaitForFrames(size_t count, std::chrono::milliseconds timeout) const;
+    // Waits until every queued output byte has gone out; false on time-out.
+    bool WaitForIdle(std::chrono::milliseconds timeout) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    std::string m_slavePath;
+};
+
+}  // namespace orvane::sim
