@@ -25,6 +25,7 @@ struct StripCase {
     std::string text;
     std::string sohFirst;
     std::string pairsFirst;
+    friend void PrintTo(const StripCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StripFrameMarksTable : public ReplyRules, public ::testing::WithParamInterface<StripCase> {};
@@ -71,6 +72,7 @@ struct ReadCase {
     std::string collected;
     Stop failsAt;
     std::string code{}, frequency{}, megahertz{}, sub{};
+    friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ReadReplyTable : public ReplyRules, public ::testing::WithParamInterface<ReadCase> {};
@@ -136,6 +138,7 @@ struct VerdictCase {
     const char* name;
     std::string collected;
     bool expected;
+    friend void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ModuleReadyTable : public ReplyRules, public ::testing::WithParamInterface<VerdictCase> {};

@@ -41,6 +41,7 @@ struct LiveCase {
     FrequencyVerdict verdict;
     const char* status;  // after the check
     const char* edit;    // after the check
+    friend void PrintTo(const LiveCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LiveCheckTable : public ::testing::TestWithParam<LiveCase> {};

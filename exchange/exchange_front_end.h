@@ -1,0 +1,35 @@
+// What the READ and WRITE exchanges need from their front end, and nothing more. The window
+// implements it with its widgets, orvanectl for a terminal, tests with a recorder. Every call
+// comes on the user-interface thread, from inside the exchange.
+#pragma once
+
+#include <string>
+
+namespace orvane {
+
+class IExchangeFrontEnd {
+public:
+    virtual ~IExchangeFrontEnd() = default;
+
+    // The port's connected flag.
+    virtual bool IsPortOpen() const = 0;
+    // Enables or disables the READ button, then the WRITE button.
+    virtual void EnableExchangeButtons(bool enable) = 0;
+    // Replaces the one-line status text.
+    virtual void SetStatusText(const std::string& text) = 0;
+    // Sets the progress bar's position (0..100).
+    virtual void SetProgressPos(int position) = 0;
+    // Shows READ's result text and returns once the user has seen it.
+    virtual void ShowResultBox(const std::string& text) = 0;
+    // The selected data-rate text ("512" or "1200") and the frequency edit's text.
+    virtual std::string DataRateText() = 0;
+    virtual std::string FrequencyText() = 0;
+    // Writes a whole frame to the port; the count written is not looked at.
+    virtual void WriteFrame(const std::string& frame) = 0;
+    // Returns the collected reply text and empties it.
+    virtual std::string TakeReply() = 0;
+    // Empties the collected reply text.
+    virtual void EmptyReply() = 0;
+};
+
+}  // namespace orvane

@@ -1,0 +1,43 @@
+// The part of a front end that every front end shares: the port `m_comm` and the reply text
+// `m_strReply` it collects, with the four IExchangeFrontEnd operations that only touch those.
+// The window, orvanectl and the tests derive from it and add their own widgets or output.
+//
+// User-interface thread only. The derived class routes the watcher's WM_PORT_RECEIVED
+// (platform/port_events.h) to OnPortReceived.
+#pragma once
+
+#include <string>
+
+#include "exchange/exchange_front_end.h"
+#include "serial/comm_port.h"
+
+namespace orvane {
+
+class PortFrontEnd : public IExchangeFrontEnd {
+public:
+    bool IsPortOpen() const override { return m_comm.m_bPortOpen.load(std::memory_order_acquire); }
+
+    void WriteFrame(const std::string& frame) override {
+        m_comm.Write(frame.data(), static_cast<uint32_t>(frame.size()));
+    }
+
+    std::string TakeReply() override {
+        std::string reply = m_strReply;
+        m_strReply.clear();
+        return reply;
+    }
+
+    void EmptyReply() override { m_strReply.clear(); }
+
+    // WM_PORT_RECEIVED: moves every byte queued in the ring now to the end of m_strReply
+    // (0x00 bytes dropped). Returns 1.
+    long OnPortReceived() {
+        m_comm.RxDrainInto(m_strReply);
+        return 1;
+    }
+
+    std::string m_strReply;
+    CCommPort m_comm;
+};
+
+}  // namespace orvane

@@ -1,0 +1,16 @@
+// The millisecond tick count: an unsigned 32-bit count from a monotonic clock that wraps to 0
+// after 2^32 ms. Waits measure it with unsigned subtraction, so the wrap does not matter.
+// Safe on any thread.
+#pragma once
+
+#include <cstdint>
+
+namespace orvane {
+
+uint32_t GetTickCount();
+
+// Test hook: makes the count read `value` now and go on from there (e.g. a few milliseconds
+// before the wrap).
+void SetTickCountForTest(uint32_t value);
+
+}  // namespace orvane

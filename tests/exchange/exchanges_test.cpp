@@ -1,0 +1,276 @@
+// READ and WRITE end to end: the real exchange code, a real port on a pty, the simulated
+// module with fault modes producing each outcome.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "exchange/exchange_texts.h"
+#include "exchange/read_exchange.h"
+#include "exchange/write_exchange.h"
+#include "platform/message_pump.h"
+#include "protocol/frame_marks.h"
+#include "protocol/frames.h"
+#include "tests/exchange/recording_front_end.h"
+#include "tests/support/wait_until.h"
+#include "tests/test_names.h"
+#include "tools/sim/sim_module.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RecordingFrontEnd;
+
+std::vector<int> Range(int first, int end) {
+    std::vector<int> v(static_cast<size_t>(end - first));
+    std::iota(v.begin(), v.end(), first);
+    return v;
+}
+
+std::vector<int> Concat(std::initializer_list<std::vector<int>> parts) {
+    std::vector<int> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+const std::string kPortQuery = BuildQueryFrame("PORT");
+const std::string kRead = BuildReadFrame();
+const std::string kCommpass = BuildQueryFrame("COMMPASS");
+const std::string kC1C6 = BuildC1C6Frame();
+
+class Exchange : public ::testing::Test {
+protected:
+    void StartModule(sim::SimOptions options) {
+        InitFrameMarks();
+        m_sim = std::make_unique<sim::SimModule>(std::move(options));
+        ASSERT_TRUE(m_sim->Start());
+        ASSERT_TRUE(m_ui.Open(m_sim->SlavePath()));
+    }
+
+    RecordingFrontEnd m_ui;
+    std::unique_ptr<sim::SimModule> m_sim;
+};
+
+// ---- READ ------------------------------------------------------------------------------------
+
+struct ReadRow {
+    const char* name;
+    sim::SimFaults faults;
+    ReadOutcome outcome;
+    std::string status;
+    int lastStagePosition;  // last position before 100
+    friend void PrintTo(const ReadRow& row, std::ostream* os) { *os << row.name; }
+};
+
+sim::SimFaults Only(std::string kind, sim::SimFaults faults) {
+    faults.only = std::move(kind);
+    return faults;
+}
+
+class ReadRows : public Exchange, public ::testing::WithParamInterface<ReadRow> {};
+
+TEST_P(ReadRows, OutcomeStatusFramesAndProgress) {
+    const ReadRow& row = GetParam();
+    sim::SimOptions options;
+    options.faults = row.faults;
+    StartModule(options);
+
+    const ReadResult result = RunReadExchange(m_ui);
+
+    EXPECT_EQ(result.outcome, row.outcome);
+    EXPECT_EQ(m_ui.status, row.status);
+    std::vector<int> expected = Range(0, row.lastStagePosition + 1);
+    expected.push_back(100);
+    EXPECT_EQ(m_ui.positions, expected);
+    EXPECT_EQ(m_ui.calls.front(), "disable");
+    EXPECT_EQ(m_ui.calls.back(), "enable");
+    EXPECT_TRUE(m_ui.buttonsEnabled);
+    EXPECT_EQ(m_sim->ReceivedFrames(), (std::vector<std::string>{kPortQuery, kRead}));
+    EXPECT_EQ(g_strCommand, kRead);
+    if (row.outcome == ReadOutcome::kRead) {
+        EXPECT_EQ(m_ui.boxes, std::vector<std::string>{"Baud-rate : 512 / Frequency : 457.5750"});
+    } else {
+        EXPECT_TRUE(m_ui.boxes.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ReadRows,
+    ::testing::Values(
+        ReadRow{"AllChecksPass", {}, ReadOutcome::kRead, "", 94},
+        ReadRow{"Silent_PleaseConfirm", {.silent = true}, ReadOutcome::kNoReply,
+                "<!> Please confirm 'Zuv", 69},
+        ReadRow{"StrayByteBefore_PleaseConfirm", Only("READ", {.garbageBefore = "x"}),
+                ReadOutcome::kNoReply, "<!> Please confirm 'Zuv", 69},
+        ReadRow{"LowerCase_NotModule", Only("READ", {.lowerCase = true}),
+                ReadOutcome::kNotModule, "<!> Not a RF Moudle", 84},
+        ReadRow{"LatePortAnswer_NotModule", Only("PORT", {.delayMs = 250}),
+                ReadOutcome::kNotModule, "<!> Not a RF Moudle", 84},
+        ReadRow{"HeaderOnly_DataError", {.emptyData = true}, ReadOutcome::kNoData,
+                "<!> Data Error", 94},
+        ReadRow{"AnswerAfterTheWait_PleaseConfirm", Only("READ", {.delayMs = 600}),
+                ReadOutcome::kNoReply, "<!> Please confirm 'Zuv", 69}),
+    CaseName{});
+
+TEST_F(Exchange, ReadOfCutReplyShowsWhatArrived) {
+    sim::SimOptions options;
+    options.faults = Only("READ", {.cutAfter = 15});  // SOH ZEZOZID B 5 F 4 5 7 5
+    StartModule(options);
+    const ReadResult result = RunReadExchange(m_ui);
+    EXPECT_EQ(result.outcome, ReadOutcome::kRead);
+    EXPECT_EQ(m_ui.boxes, std::vector<std::string>{"Baud-rate : 512 / Frequency : 457.4575"});
+}
+
+TEST_F(Exchange, ReadDoesNotTouchTheInputs) {
+    StartModule({});
+    m_ui.rateText = "1200";
+    m_ui.frequencyText = "4200000";
+    RunReadExchange(m_ui);
+    for (const std::string& call : m_ui.calls) {
+        EXPECT_NE(call, "rate");
+        EXPECT_NE(call, "freq");
+    }
+    EXPECT_TRUE(m_ui.m_strReply.empty());
+}
+
+// ---- WRITE -----------------------------------------------------------------------------------
+
+struct WriteRow {
+    const char* name;
+    std::string frequency;
+    sim::SimFaults faults;
+    WriteOutcome outcome;
+    std::string status;
+    int framesSent;  // 0, 1 (COMMPASS) or 3
+    std::vector<int> positions;
+    friend void PrintTo(const WriteRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class WriteRows : public Exchange, public ::testing::WithParamInterface<WriteRow> {};
+
+TEST_P(WriteRows, OutcomeStatusFramesAndProgress) {
+    const WriteRow& row = GetParam();
+    sim::SimOptions options;
+    options.faults = row.faults;
+    StartModule(options);
+    g_strCommand = "previous";
+    m_ui.rateText = "1200";
+    m_ui.frequencyText = row.frequency;
+
+    const WriteResult result = RunWriteExchange(m_ui);
+
+    EXPECT_EQ(result.outcome, row.outcome);
+    EXPECT_EQ(m_ui.status, row.status);
+    EXPECT_EQ(m_ui.positions, row.positions);
+    EXPECT_TRUE(m_ui.buttonsEnabled);
+    const std::string c7 = BuildC7Frame("1", row.frequency);
+    const std::vector<std::string> all = {kCommpass, kC1C6, c7};
+    const std::vector<std::string> sent(all.begin(), all.begin() + row.framesSent);
+    ASSERT_TRUE(m_sim->WaitForFrames(sent.size(), 5s));
+    EXPECT_EQ(m_sim->ReceivedFrames(), sent);
+    EXPECT_EQ(g_strCommand, row.framesSent == 0 ? "previous" : sent.back());
+}
+
+const std::vector<int> kRefusedBar = Concat({Range(0, 10), {100}});
+const std::vector<int> kNotReadyBar = Concat({Range(0, 50), Range(50, 90), {100}});
+const std::vector<int> kFullBar = Concat({Range(0, 90), {100}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WriteRows,
+    ::testing::Values(
+        WriteRow{"Confirmed_Success", "4200000", {}, WriteOutcome::kWritten, "success", 3,
+                 kFullBar},
+        WriteRow{"SingleAllowedValue_Success", "4097400", {}, WriteOutcome::kWritten, "success",
+                 3, kFullBar},
+        WriteRow{"SixDigits_Refused", "457575", {}, WriteOutcome::kRefused, "<!> Data error", 0,
+                 kRefusedBar},
+        WriteRow{"Empty_Refused", "", {}, WriteOutcome::kRefused, "<!> Data error", 0,
+                 kRefusedBar},
+        WriteRow{"AnswerNo_NotReady", "4575750", {.answerNo = true}, WriteOutcome::kNotReady,
+                 "<!> Please confirm 'Zuv'", 1, kNotReadyBar},
+        WriteRow{"Silent_NotReady", "4575750", {.silent = true}, WriteOutcome::kNotReady,
+                 "<!> Please confirm 'Zuv'", 1, kNotReadyBar},
+        WriteRow{"LowerCaseYes_NotReady", "4575750", Only("COMMPASS", {.lowerCase = true}),
+                 WriteOutcome::kNotReady, "<!> Please confirm 'Zuv'", 1, kNotReadyBar},
+        WriteRow{"ByteAfterYes_NotReady", "4575750", Only("COMMPASS", {.garbageAfter = " "}),
+                 WriteOutcome::kNotReady, "<!> Please confirm 'Zuv'", 1, kNotReadyBar},
+        WriteRow{"SuccessTwice_Failed", "4575750", Only("C7", {.doubled = true}),
+                 WriteOutcome::kNotConfirmed, "<!> Failed to Receive success", 3, kFullBar},
+        WriteRow{"LowerCaseSuccess_Failed", "4575750", Only("C7", {.lowerCase = true}),
+                 WriteOutcome::kNotConfirmed, "<!> Failed to Receive success", 3, kFullBar},
+        WriteRow{"NoSuccess_Failed", "4575750", Only("C7", {.silent = true}),
+                 WriteOutcome::kNotConfirmed, "<!> Failed to Receive success", 3, kFullBar}),
+    CaseName{});
+
+TEST_F(Exchange, WriteReadsInputsOnceAfterTheStartStage) {
+    StartModule({});
+    RunWriteExchange(m_ui);
+    const auto& c = m_ui.calls;
+    const auto rate = std::find(c.begin(), c.end(), "rate");
+    ASSERT_NE(rate, c.end());
+    EXPECT_EQ(*(rate + 1), "freq");
+    EXPECT_EQ(*(rate + 2), "write");
+    EXPECT_EQ(std::count(c.begin(), c.end(), "rate"), 1);
+    EXPECT_EQ(m_ui.positions[static_cast<size_t>(9)], 9);
+}
+
+TEST_F(Exchange, ReadAfterWriteShowsTheStoredValues) {
+    StartModule({});
+    m_ui.rateText = "1200";
+    m_ui.frequencyText = "4200000";
+    ASSERT_EQ(RunWriteExchange(m_ui).outcome, WriteOutcome::kWritten);
+    EXPECT_EQ(m_sim->RateCode(), "1");
+    EXPECT_EQ(m_sim->Frequency(), "4200000");
+    RunReadExchange(m_ui);
+    EXPECT_EQ(m_ui.boxes.back(), "Baud-rate : 1200 / Frequency : 420.0000");
+}
+
+TEST_F(Exchange, LateAnswerStaysForTheNextExchange) {
+    sim::SimOptions options;
+    options.faults = Only("COMMPASS", {.delayMs = 900});
+    StartModule(options);
+    EXPECT_EQ(RunWriteExchange(m_ui).outcome, WriteOutcome::kNotReady);
+    // The YES arrives after the exchange and waits in the reply text.
+    ASSERT_TRUE(test::WaitUntil([&] {
+        DispatchPendingEvents();
+        return m_ui.m_strReply.size() >= 6;
+    }));
+    EXPECT_EQ(m_ui.m_strReply, "\x01YES\x03\x04");
+    // READ drops it at the start of its second frame and reads normally.
+    EXPECT_EQ(RunReadExchange(m_ui).outcome, ReadOutcome::kRead);
+}
+
+TEST_F(Exchange, LeftoverTextInFrontOfYesStillCountsAsReady) {
+    StartModule({});
+    m_ui.m_strReply = "left over";
+    EXPECT_EQ(RunWriteExchange(m_ui).outcome, WriteOutcome::kWritten);
+}
+
+TEST_F(Exchange, NothingRunsWhileThePortIsClosed) {
+    StartModule({});
+    m_ui.m_comm.Close();
+    g_strCommand = "previous";
+    EXPECT_EQ(RunReadExchange(m_ui).outcome, ReadOutcome::kNotRun);
+    EXPECT_EQ(RunWriteExchange(m_ui).outcome, WriteOutcome::kNotRun);
+    EXPECT_TRUE(m_ui.calls.empty());
+    EXPECT_TRUE(m_ui.positions.empty());
+    EXPECT_EQ(g_strCommand, "previous");
+}
+
+TEST_F(Exchange, PortClosedDuringTheWaitEndsOnMissingReplyWithButtonsDisabled) {
+    sim::SimOptions options;
+    options.faults.hangUpAfterFrame = 1;  // pulled out right after the PORT query
+    StartModule(options);
+    m_ui.closeOnHangUp = true;
+    const ReadResult result = RunReadExchange(m_ui);
+    EXPECT_EQ(m_ui.hangUps, 1);
+    EXPECT_FALSE(m_ui.IsPortOpen());
+    EXPECT_EQ(result.outcome, ReadOutcome::kNoReply);
+    EXPECT_EQ(m_ui.status, "<!> Please confirm 'Zuv");
+    EXPECT_EQ(m_ui.positions.back(), 100);
+    EXPECT_FALSE(m_ui.buttonsEnabled) << "READ and WRITE follow the disconnected state";
+    EXPECT_EQ(m_sim->ReceivedFrames(), std::vector<std::string>{kPortQuery});
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,79 @@
+// A front end for the exchange tests: a real port (talking to the simulated module through a
+// pty), with every call the exchanges make recorded in order.
+#pragma once
+
+#include <QObject>
+#include <string>
+#include <vector>
+
+#include "exchange/port_front_end.h"
+#include "platform/port_events.h"
+
+namespace orvane::test {
+
+class RecordingFrontEnd : public QObject, public PortFrontEnd {
+public:
+    RecordingFrontEnd() { g_hNotifyWnd.store(&m_notify, std::memory_order_release); }
+    ~RecordingFrontEnd() override {
+        m_comm.Close();
+        g_hNotifyWnd.store(nullptr, std::memory_order_release);
+    }
+
+    bool Open(const std::string& path) { return m_comm.Open(path, 9600, 8, 2, 0); }
+
+    void EnableExchangeButtons(bool enable) override {
+        buttonsEnabled = enable;
+        calls.push_back(enable ? "enable" : "disable");
+    }
+    void SetStatusText(const std::string& text) override {
+        status = text;
+        calls.push_back("status:" + text);
+    }
+    void SetProgressPos(int position) override { positions.push_back(position); }
+    void ShowResultBox(const std::string& text) override {
+        boxes.push_back(text);
+        calls.push_back("box:" + text);
+        if (onBox) onBox();
+    }
+    std::string DataRateText() override {
+        calls.push_back("rate");
+        return rateText;
+    }
+    std::string FrequencyText() override {
+        calls.push_back("freq");
+        return frequencyText;
+    }
+    void WriteFrame(const std::string& frame) override {
+        calls.push_back("write");
+        PortFrontEnd::WriteFrame(frame);
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() == kPortReceivedEvent) {
+            OnPortReceived();
+            return true;
+        }
+        if (event->type() == kPortHangUpEvent) {
+            ++hangUps;
+            if (closeOnHangUp) m_comm.Close();
+            return true;
+        }
+        return QObject::event(event);
+    }
+
+    std::string rateText = "512";
+    std::string frequencyText = "4575750";
+    bool buttonsEnabled = true;
+    bool closeOnHangUp = false;
+    int hangUps = 0;
+    std::string status = "untouched";
+    std::vector<int> positions;
+    std::vector<std::string> boxes;
+    std::vector<std::string> calls;
+    std::function<void()> onBox;
+
+private:
+    QtPortNotify m_notify{this};
+};
+
+}  // namespace orvane::test
