@@ -12,13 +12,13 @@ void PumpWait(uint32_t ms) {
         return;
     }
     PacedWaitScope scope;
+    const auto deadline = TickDeadline(start, ms);
     for (;;) {
         DispatchPendingEvents();
-        const uint32_t elapsed = GetTickCount() - start;
-        if (elapsed >= ms) {
+        if (GetTickCount() - start >= ms) {
             return;
         }
-        WaitForEvents(ms - elapsed);
+        WaitForEventsUntil(deadline);
     }
 }
 

@@ -2,7 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QTimer>
+
+#include "platform/linux/deadline_wake.h"
 
 namespace orvane {
 namespace {
@@ -13,12 +14,9 @@ int g_pacedWaitDepth = 0;  // user-interface thread only
 
 void DispatchPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-void WaitForEvents(uint32_t ms) {
-    // A precise single-shot timer bounds the sleep; any other event ends it sooner.
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setSingleShot(true);
-    timer.start(static_cast<int>(ms));
+void WaitForEventsUntil(std::chrono::steady_clock::time_point deadline) {
+    // The armed wake-up bounds the sleep; any other event ends it sooner.
+    ArmDeadlineWake(deadline);
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 

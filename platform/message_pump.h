@@ -2,6 +2,7 @@
 // that owns the QCoreApplication.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace orvane {
@@ -9,8 +10,9 @@ namespace orvane {
 // Dispatches every event queued now (posted events included); does not wait.
 void DispatchPendingEvents();
 
-// Sleeps until an event arrives or `ms` milliseconds have passed, and dispatches what arrived.
-void WaitForEvents(uint32_t ms);
+// Sleeps until an event arrives or the steady clock reaches `deadline` (to the microsecond),
+// and dispatches what arrived.
+void WaitForEventsUntil(std::chrono::steady_clock::time_point deadline);
 
 // True while a paced wait runs on this thread. The dialog's keyboard filter stands aside then:
 // keys go to the focused control as plain keys.

@@ -3,11 +3,15 @@
 // Safe on any thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace orvane {
 
 uint32_t GetTickCount();
+
+// The moment on the steady clock at which GetTickCount() - startTick first reaches `ms`.
+std::chrono::steady_clock::time_point TickDeadline(uint32_t startTick, uint32_t ms);
 
 // Test hook: makes the count read `value` now and go on from there (e.g. a few milliseconds
 // before the wrap).

@@ -1,0 +1,52 @@
+// READ and WRITE against the simulator (pacing off), 20 runs each: wall time as a ratio of the
+// nominal length of the paced waits (605 ms READ, 1220 ms WRITE), and CPU time as a share of
+// wall time.
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+
+#include "bench/bench_stats.h"
+#include "exchange/read_exchange.h"
+#include "exchange/write_exchange.h"
+#include "protocol/frame_marks.h"
+#include "tools/cli/cli_front_end.h"
+#include "tools/sim/sim_module.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <class Run>
+void Measure(const char* name, double nominalMs, Run run) {
+    std::vector<double> ratios;
+    double wallTotal = 0, cpuTotal = 0;
+    for (int i = 0; i < 20; ++i) {
+        const double cpu0 = orvane::bench::ProcessCpuSeconds();
+        const auto t0 = Clock::now();
+        run();
+        const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        cpuTotal += (orvane::bench::ProcessCpuSeconds() - cpu0) * 1000;
+        wallTotal += wall;
+        ratios.push_back(wall / nominalMs);
+    }
+    std::printf("%-5s wall/nominal: median %.4f, max %.4f; CPU %.2f%% of wall\n", name,
+                orvane::bench::Percentile(ratios, 50), orvane::bench::Percentile(ratios, 100),
+                cpuTotal / wallTotal * 100);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    orvane::InitFrameMarks();
+    orvane::sim::SimOptions options;
+    options.pace = false;
+    orvane::sim::SimModule module(options);
+    if (!module.Start()) return 1;
+    orvane::cli::CliFrontEnd ui({.progress = false, .trace = false, .quiet = true});
+    if (!ui.OpenPort(module.SlavePath())) return 1;
+    ui.SetInputs("1200", "4200000");
+    Measure("READ", 605, [&] { orvane::RunReadExchange(ui); });
+    Measure("WRITE", 1220, [&] { orvane::RunWriteExchange(ui); });
+    return 0;
+}

@@ -1,0 +1,99 @@
+// orvanectl as a technician runs it: exit statuses and texts, against the simulated module.
+#include <gtest/gtest.h>
+
+#include "tests/support/run_process.h"
+#include "tests/test_names.h"
+#include "tools/sim/sim_module.h"
+
+namespace orvane {
+namespace {
+
+using test::RunProcess;
+
+struct CliRow {
+    const char* name;
+    std::vector<std::string> args;  // after the program and --port <pty>
+    sim::SimFaults faults;
+    int status;
+    std::string out;
+    std::string errStart;   // stderr begins with this
+    size_t framesOnLine;    // how many frames reached the module
+    friend void PrintTo(const CliRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class Orvanectl : public ::testing::TestWithParam<CliRow> {};
+
+TEST_P(Orvanectl, ExitStatusAndTexts) {
+    const CliRow& row = GetParam();
+    sim::SimOptions options;
+    options.pace = false;
+    options.faults = row.faults;
+    sim::SimModule module(options);
+    ASSERT_TRUE(module.Start());
+    std::vector<std::string> argv = {ORVANECTL_PATH, "--port", module.SlavePath()};
+    argv.insert(argv.end(), row.args.begin(), row.args.end());
+
+    const test::ProcessResult result = RunProcess(argv);
+
+    EXPECT_EQ(result.status, row.status) << result.err;
+    EXPECT_EQ(result.out, row.out);
+    EXPECT_EQ(result.err.substr(0, row.errStart.size()), row.errStart) << result.err;
+    EXPECT_EQ(module.ReceivedFrames().size(), row.framesOnLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Orvanectl,
+    ::testing::Values(
+        CliRow{"ReadSucceeds", {"read"}, {}, 0, "Baud-rate : 512 / Frequency : 457.5750\n", "",
+               2},
+        CliRow{"ReadNoAnswer", {"read"}, {.silent = true}, 1, "", "<!> Please confirm 'Zuv\n",
+               2},
+        CliRow{"ReadNotAModule", {"read"}, {.lowerCase = true, .only = "READ"}, 1, "",
+               "<!> Not a RF Moudle\n", 2},
+        CliRow{"ReadNoData", {"read"}, {.emptyData = true}, 1, "", "<!> Data Error\n", 2},
+        CliRow{"WriteSucceeds", {"write", "--rate", "1200", "--freq", "4200000"}, {}, 0,
+               "success\n", "", 3},
+        CliRow{"WriteNotReady", {"write", "--rate", "512", "--freq", "4575750"},
+               {.answerNo = true}, 1, "", "<!> Please confirm 'Zuv'\n", 1},
+        CliRow{"WriteNotConfirmed", {"write", "--rate", "512", "--freq", "4575750"},
+               {.doubled = true, .only = "C7"}, 1, "", "<!> Failed to Receive success\n", 3},
+        CliRow{"WriteSixDigits", {"write", "--rate", "512", "--freq", "457575"}, {}, 2, "",
+               "<!> Data error\n", 0},
+        CliRow{"WriteEightDigits", {"write", "--rate", "512", "--freq", "42000000"}, {}, 2, "",
+               "<!> Data error\n", 0},
+        CliRow{"WriteOutOfRange", {"write", "--rate", "512", "--freq", "4700001"}, {}, 2, "",
+               "<!> Data error\n", 0},
+        CliRow{"WriteSmuggledControlBytes", {"write", "--rate", "512", "--freq", "420\x03\x01" "00"},
+               {}, 2, "", "<!> Data error\n", 0},
+        CliRow{"WriteLeadingPlus", {"write", "--rate", "512", "--freq", "+420000"}, {}, 2, "",
+               "<!> Data error\n", 0},
+        CliRow{"WriteUnknownRate", {"write", "--rate", "300", "--freq", "4200000"}, {}, 2, "",
+               "--rate", 0},
+        CliRow{"NoCommand", {}, {}, 2, "", "A subcommand is required", 0},
+        CliRow{"HangUpDuringRead", {"read"}, {.hangUpAfterFrame = 1}, 3, "",
+               "<!> Please confirm 'Zuv\norvanectl: device removed", 1}),
+    CaseName{});
+
+TEST(OrvanectlPort, MissingDeviceIsAPortOpenError) {
+    const auto result = RunProcess({ORVANECTL_PATH, "--port", "/dev/orvane-missing", "read"});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.err.rfind("Port Open Error: /dev/orvane-missing: no such device", 0), 0u)
+        << result.err;
+}
+
+TEST(OrvanectlPort, ComNameResolvesThroughTheOverride) {
+    sim::SimOptions options;
+    options.pace = false;
+    sim::SimModule module(options);
+    ASSERT_TRUE(module.Start());
+    const auto result =
+        RunProcess({ORVANECTL_PATH, "--json", "read"}, {"ORVANE_COM1=" + module.SlavePath()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("\"outcome\":\"read\""), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\"frequency\":\"4575750\""), std::string::npos) << result.out;
+    const auto ports = RunProcess({ORVANECTL_PATH, "ports"}, {"ORVANE_COM1=" + module.SlavePath()});
+    EXPECT_EQ(ports.out.rfind("COM1   " + module.SlavePath(), 0), 0u) << ports.out;
+}
+
+}  // namespace
+}  // namespace orvane

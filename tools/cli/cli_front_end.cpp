@@ -1,0 +1,85 @@
+#include "tools/cli/cli_front_end.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "platform/tick_count.h"
+#include "tools/cli/text_format.h"
+
+namespace orvane::cli {
+
+CliFrontEnd::CliFrontEnd(Settings settings)
+    : m_settings(settings), m_startTick(GetTickCount()) {
+    // release: the watcher's acquire load finds the target fully built.
+    g_hNotifyWnd.store(&m_notify, std::memory_order_release);
+}
+
+CliFrontEnd::~CliFrontEnd() {
+    m_comm.Close();
+    g_hNotifyWnd.store(nullptr, std::memory_order_release);
+}
+
+bool CliFrontEnd::OpenPort(const std::string& nameOrPath) {
+    return m_comm.Open(nameOrPath, 9600, 8, TWOSTOPBITS, NOPARITY);
+}
+
+void CliFrontEnd::SetInputs(std::string rateText, std::string frequencyText) {
+    m_rateText = std::move(rateText);
+    m_frequencyText = std::move(frequencyText);
+}
+
+void CliFrontEnd::SetProgressPos(int position) {
+    if (!m_settings.progress) {
+        return;
+    }
+    constexpr int kWidth = 30;
+    const int filled = position * kWidth / 100;
+    std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(static_cast<size_t>(filled), '#').c_str(),
+                 std::string(static_cast<size_t>(kWidth - filled), ' ').c_str(), position);
+    if (position == 100) {
+        std::fprintf(stderr, "\r%*s\r", kWidth + 8, "");
+    }
+    std::fflush(stderr);
+}
+
+void CliFrontEnd::ShowResultBox(const std::string& text) {
+    if (!m_settings.quiet) {
+        std::cout << text << std::endl;
+    }
+}
+
+void CliFrontEnd::WriteFrame(const std::string& frame) {
+    if (m_settings.trace) {
+        Trace(IsPortOpen() ? "TX" : "TX (port closed, not sent)", frame);
+    }
+    PortFrontEnd::WriteFrame(frame);
+}
+
+bool CliFrontEnd::event(QEvent* event) {
+    if (event->type() == kPortReceivedEvent) {
+        const size_t before = m_strReply.size();
+        OnPortReceived();
+        if (m_settings.trace && m_strReply.size() > before) {
+            Trace("RX", m_strReply.substr(before));
+        }
+        return true;
+    }
+    if (event->type() == kWatcherMessageEvent) {
+        std::cerr << "orvanectl: " << static_cast<WatcherMessageEvent*>(event)->Text() << '\n';
+        return true;
+    }
+    if (event->type() == kPortHangUpEvent) {
+        m_deviceRemoved = true;
+        m_comm.Close();
+        return true;
+    }
+    return QObject::event(event);
+}
+
+void CliFrontEnd::Trace(const char* direction, const std::string& bytes) const {
+    const uint32_t ms = GetTickCount() - m_startTick;
+    std::fprintf(stderr, "%s[%7u ms] %s %s\n", m_settings.progress ? "\r" : "", ms, direction,
+                 Hex(bytes).c_str());
+}
+
+}  // namespace orvane::cli

@@ -1,0 +1,59 @@
+// orvanectl's front end for the exchanges: the port with its reply text (PortFrontEnd), the
+// inputs given on the command line, and terminal output. User-interface (main) thread only;
+// the watcher's posts arrive as Qt events while the exchange pumps.
+//
+// Output: READ's result box goes to stdout; a progress bar to stderr when stderr is a
+// terminal; with trace on, every frame written and every chunk received as hex with
+// millisecond times on stderr. A hang-up of the port closes it (the exchange then ends on its
+// missing reply) and is remembered for the exit status.
+#pragma once
+
+#include <QObject>
+#include <string>
+
+#include "exchange/port_front_end.h"
+#include "platform/port_events.h"
+
+namespace orvane::cli {
+
+class CliFrontEnd : public QObject, public PortFrontEnd {
+public:
+    struct Settings {
+        bool progress = false;  // draw a progress bar on stderr
+        bool trace = false;     // hex trace on stderr
+        bool quiet = false;     // no result text on stdout (JSON mode prints its own)
+    };
+
+    explicit CliFrontEnd(Settings settings);
+    ~CliFrontEnd() override;
+
+    // Opens the port with the window's line settings: 9600 baud, 8 data bits, two stop bits,
+    // no parity.
+    bool OpenPort(const std::string& nameOrPath);
+
+    void SetInputs(std::string rateText, std::string frequencyText);
+    bool DeviceRemoved() const { return m_deviceRemoved; }
+
+    void EnableExchangeButtons(bool) override {}
+    void SetStatusText(const std::string& text) override { m_status = text; }
+    void SetProgressPos(int position) override;
+    void ShowResultBox(const std::string& text) override;
+    std::string DataRateText() override { return m_rateText; }
+    std::string FrequencyText() override { return m_frequencyText; }
+    void WriteFrame(const std::string& frame) override;
+
+    bool event(QEvent* event) override;
+
+private:
+    void Trace(const char* direction, const std::string& bytes) const;
+
+    Settings m_settings;
+    QtPortNotify m_notify{this};
+    std::string m_rateText;
+    std::string m_frequencyText;
+    std::string m_status;
+    bool m_deviceRemoved = false;
+    uint32_t m_startTick;
+};
+
+}  // namespace orvane::cli
