@@ -1,0 +1,129 @@
+#include "platform/dialog_builder.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace orvane {
+namespace {
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QLabel* MakeLabel(QWidget* parent, std::string_view text, Qt::Alignment alignment) {
+    auto* label = new QLabel(Text(text), parent);
+    label->setAlignment(alignment | Qt::AlignTop);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QWidget* MakeControl(QDialog& dialog, const ControlTemplate& c) {
+    switch (c.kind) {
+        case ControlKind::kPushButton:
+        case ControlKind::kDefPushButton: {
+            auto* button = new QPushButton(Text(c.text), &dialog);
+            // Enter never presses a button here: the dialog has no default-button path.
+            button->setAutoDefault(false);
+            button->setDefault(false);
+            return button;
+        }
+        case ControlKind::kGroupBox:
+            return new QGroupBox(Text(c.text), &dialog);
+        case ControlKind::kComboList: {
+            auto* combo = new QComboBox(&dialog);
+            combo->setEditable(false);
+            return combo;
+        }
+        case ControlKind::kStaticLeft:
+            return MakeLabel(&dialog, c.text, Qt::AlignLeft);
+        case ControlKind::kStaticCenter:
+            return MakeLabel(&dialog, c.text, Qt::AlignHCenter);
+        case ControlKind::kStaticRight:
+            return MakeLabel(&dialog, c.text, Qt::AlignRight);
+        case ControlKind::kStaticIcon:
+            return new QLabel(&dialog);
+        case ControlKind::kEdit:
+            return new QLineEdit(&dialog);
+        case ControlKind::kProgress: {
+            auto* bar = new QProgressBar(&dialog);
+            bar->setTextVisible(false);
+            return bar;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QFont DialogFont(int points) {
+    QFont font(QStringLiteral("Sans Serif"), points);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+DialogBaseUnits BaseUnitsOf(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {(letters / 26 + 1) / 2, metrics.height()};
+}
+
+QRect DialogUnitsToPixels(const DialogBaseUnits& units, int x, int y, int w, int h) {
+    return QRect(x * units.x / 4, y * units.y / 8, w * units.x / 4, h * units.y / 8);
+}
+
+QWidget* DialogControls::Item(int id) const {
+    const auto it = m_items.find(id);
+    return it == m_items.end() ? nullptr : it->second;
+}
+
+DialogControls BuildDialog(QDialog& dialog, const DialogTemplate& t) {
+    const QFont font = DialogFont(t.fontPoints);
+    dialog.setFont(font);
+    dialog.setWindowTitle(Text(t.caption));
+    const DialogBaseUnits units = BaseUnitsOf(font);
+    const QRect client = DialogUnitsToPixels(units, 0, 0, t.w, t.h);
+    dialog.resize(client.size());
+
+    DialogControls controls;
+    QWidget* previous = nullptr;
+    for (const ControlTemplate& c : t.controls) {
+        QWidget* widget = MakeControl(dialog, c);
+        QRect rect = DialogUnitsToPixels(units, c.x, c.y, c.w, c.h);
+        if (c.kind == ControlKind::kComboList) {
+            // The template's height includes the dropped-down list; the closed box is one
+            // line high.
+            rect.setHeight(widget->sizeHint().height());
+        }
+        if (c.kind == ControlKind::kStaticLeft || c.kind == ControlKind::kStaticCenter) {
+            // A label whose text does not fit this font grows (rightwards, or both ways when
+            // centred) instead of clipping its text.
+            const int extra = widget->sizeHint().width() - rect.width();
+            if (extra > 0) {
+                rect.adjust(c.kind == ControlKind::kStaticCenter ? -extra / 2 : 0, 0,
+                            extra - (c.kind == ControlKind::kStaticCenter ? extra / 2 : 0), 0);
+            }
+        }
+        widget->setGeometry(rect);
+        widget->setFocusPolicy(c.tabStop ? Qt::StrongFocus : Qt::NoFocus);
+        widget->setVisible(c.visible);
+        if (c.tabStop) {
+            if (previous != nullptr) {
+                QWidget::setTabOrder(previous, widget);
+            }
+            previous = widget;
+        }
+        if (c.id != -1) {
+            widget->setObjectName(QStringLiteral("control_%1").arg(c.id));
+            controls.Add(c.id, widget);
+        }
+    }
+    return controls;
+}
+
+}  // namespace orvane

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Draws Orvane's banner and icon: a white band with the "Orvane" logo between dark bands of
+vertical stripes. Writes banner.bmp (363 x 71, 24 bits, uncompressed) and icon_<n>.png
+(16, 32, 48, 256). Standard library only; run it again after changing the design."""
+import struct
+import zlib
+
+# A 5 x 7 pixel font for the letters of the logo.
+GLYPHS = {
+    "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "r": ["00000", "00000", "10110", "11001", "10000", "10000", "10000"],
+    "v": ["00000", "00000", "10001", "10001", "10001", "01010", "00100"],
+    "a": ["00000", "00000", "01110", "00001", "01111", "10001", "01111"],
+    "n": ["00000", "00000", "10110", "11001", "10001", "10001", "10001"],
+    "e": ["00000", "00000", "01110", "10001", "11111", "10000", "01110"],
+}
+DARK = (0x1F, 0x2A, 0x44)
+STRIPE = (0x34, 0x45, 0x6B)
+WHITE = (0xFF, 0xFF, 0xFF)
+INK = (0x0B, 0x5E, 0xA8)
+ACCENT = (0xE0, 0x6C, 0x1B)
+
+
+def draw(width, height, with_text=True):
+    band = max(1, height * 20 // 71)
+    pixels = [[WHITE] * width for _ in range(height)]
+    stripe = max(1, width // 90)
+    for y in range(height):
+        if y < band or y >= height - band:
+            for x in range(width):
+                pixels[y][x] = STRIPE if (x // stripe) % 2 else DARK
+    if not with_text:
+        return pixels
+    text = "Orvane"
+    inner = height - 2 * band
+    scale = max(1, (inner - 4) // 7)
+    text_w = (len(text) * 6 - 1) * scale
+    x0 = max(1, (width - text_w) // 2)
+    y0 = band + (inner - 7 * scale) // 2
+    for i, ch in enumerate(text):
+        for gy, row in enumerate(GLYPHS[ch]):
+            for gx, bit in enumerate(row):
+                if bit == "1":
+                    for dy in range(scale):
+                        for dx in range(scale):
+                            x = x0 + (i * 6 + gx) * scale + dx
+                            y = y0 + gy * scale + dy
+                            if 0 <= x < width and 0 <= y < height:
+                                pixels[y][x] = ACCENT if i == 0 else INK
+    return pixels
+
+
+def write_bmp(path, pixels):
+    height, width = len(pixels), len(pixels[0])
+    row_size = (width * 3 + 3) & ~3
+    data = bytearray()
+    for row in reversed(pixels):  # bottom-up
+        line = bytearray()
+        for r, g, b in row:
+            line += bytes((b, g, r))
+        line += b"\0" * (row_size - len(line))
+        data += line
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + data)
+
+
+def write_png(path, pixels):
+    height, width = len(pixels), len(pixels[0])
+    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in pixels)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    ihdr = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw, 9))
+                + chunk(b"IEND", b""))
+
+
+if __name__ == "__main__":
+    write_bmp("banner.bmp", draw(363, 71))
+    for size in (16, 32, 48, 256):
+        # Small icons carry the bands and a bold "O"; large ones the whole word.
+        icon = draw(size, size, with_text=size >= 48)
+        if size < 48:
+            band = max(1, size * 20 // 71)
+            for y in range(band + 1, size - band - 1):
+                for x in range(size // 4, size - size // 4):
+                    edge = y in (band + 1, size - band - 2) or x in (size // 4, size - size // 4 - 1)
+                    if edge:
+                        icon[y][x] = ACCENT
+        write_png(f"icon_{size}.png", icon)

@@ -1,0 +1,54 @@
+// Closes the modal boxes a test provokes and records them: every few milliseconds it looks for
+// the application's active modal widget and, when there is one it has not handled yet, records
+// its kind and text, runs the test's hook, then accepts it.
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+namespace orvane::test {
+
+struct SeenBox {
+    QString objectName;  // "aboutBox" for the about box, "" for message boxes
+    QString title;
+    QString text;        // the message box text
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+class ModalCloser : public QObject {
+public:
+    ModalCloser() {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] { Poll(); });
+        m_timer.start();
+    }
+
+    std::vector<SeenBox> boxes;
+    // Runs while the box is up, before it is closed.
+    std::function<void(const SeenBox&)> whileOpen;
+
+private:
+    void Poll() {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (modal == nullptr || modal == m_handling) return;
+        m_handling = modal;
+        SeenBox seen{modal->objectName(), modal->windowTitle(), {}, QMessageBox::NoIcon};
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen.text = box->text();
+            seen.icon = box->icon();
+        }
+        boxes.push_back(seen);
+        if (whileOpen) whileOpen(seen);
+        modal->accept();
+        m_handling = nullptr;
+    }
+
+    QTimer m_timer;
+    QDialog* m_handling = nullptr;
+};
+
+}  // namespace orvane::test

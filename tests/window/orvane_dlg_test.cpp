@@ -1,0 +1,423 @@
+// The main window through its real widgets, on the offscreen platform, against the simulated
+// module.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+#include "app/banner_geometry.h"
+#include "app/orvane_dlg.h"
+#include "exchange/paced_wait.h"
+#include "res/resource_ids.h"
+#include "tests/window/modal_closer.h"
+#include "tools/sim/sim_module.h"
+
+using namespace orvane;
+
+class OrvaneDlgTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<sim::SimModule> m_sim;
+    std::unique_ptr<COrvaneDlg> m_dlg;
+    std::unique_ptr<test::ModalCloser> m_closer;
+
+    QPushButton* Button(int id) { return qobject_cast<QPushButton*>(m_dlg->GetDlgItem(id)); }
+    QLineEdit* Edit() { return qobject_cast<QLineEdit*>(m_dlg->GetDlgItem(IDC_EDIT_FREQ)); }
+    QString Status() {
+        return qobject_cast<QLabel*>(m_dlg->GetDlgItem(IDC_STATIC_STATUS))->text();
+    }
+    void StartModule(sim::SimOptions options = {}) {
+        m_sim = std::make_unique<sim::SimModule>(std::move(options));
+        QVERIFY(m_sim->Start());
+        qputenv("ORVANE_COM1", QByteArray::fromStdString(m_sim->SlavePath()));
+    }
+    void Open() {
+        QTest::mouseClick(Button(IDC_BTN_OPEN), Qt::LeftButton);
+        QVERIFY(m_dlg->IsPortOpen());
+    }
+    bool ConnectedState() {
+        return !m_dlg->m_cbPort->isEnabled() && Button(IDC_BTN_OPEN)->isHidden() &&
+               !Button(IDC_BTN_CLOSE_PORT)->isHidden() && Edit()->isEnabled() &&
+               m_dlg->m_cbBaud->isEnabled() && Button(IDC_BTN_READ)->isEnabled() &&
+               Button(IDC_BTN_WRITE)->isEnabled();
+    }
+    bool DisconnectedState() {
+        return m_dlg->m_cbPort->isEnabled() && !Button(IDC_BTN_OPEN)->isHidden() &&
+               Button(IDC_BTN_CLOSE_PORT)->isHidden() && !Edit()->isEnabled() &&
+               !m_dlg->m_cbBaud->isEnabled() && !Button(IDC_BTN_READ)->isEnabled() &&
+               !Button(IDC_BTN_WRITE)->isEnabled();
+    }
+    // Where a key goes: the focused control, or the window itself when nothing has focus.
+    QWidget* KeyTarget() {
+        QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr ? focus : m_dlg.get();
+    }
+    std::vector<QString> BoxTexts() {
+        std::vector<QString> texts;
+        for (const auto& box : m_closer->boxes) texts.push_back(box.text);
+        return texts;
+    }
+
+private slots:
+    void init() {
+        g_nUsbState = 0;
+        qunsetenv("ORVANE_COM1");
+        m_closer = std::make_unique<test::ModalCloser>();
+        m_dlg = std::make_unique<COrvaneDlg>();
+        m_dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+        m_dlg->activateWindow();
+    }
+    void cleanup() {
+        m_dlg.reset();
+        m_sim.reset();
+        m_closer.reset();
+    }
+
+    void startState() {
+        QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Orvane V1.0"));
+        QCOMPARE(m_dlg->m_cbPort->currentText(), QStringLiteral("COM1"));
+        QCOMPARE(m_dlg->m_cbBaud->currentText(), QStringLiteral("512"));
+        QCOMPARE(Edit()->text(), QStringLiteral("4575750"));
+        QCOMPARE(QString::fromStdString(m_dlg->m_strFrequency), QStringLiteral("4575750"));
+        QCOMPARE(Edit()->maxLength(), 7);
+        QCOMPARE(Status(), QString());
+        QCOMPARE(m_dlg->m_progress->value(), 0);
+        QCOMPARE(m_dlg->m_progress->minimum(), 0);
+        QCOMPARE(m_dlg->m_progress->maximum(), 100);
+        QVERIFY(DisconnectedState());
+        QVERIFY(m_dlg->GetDlgItem(IDOK)->isHidden());
+        QCOMPARE(Button(IDC_BTN_OPEN)->geometry(), Button(IDC_BTN_CLOSE_PORT)->geometry());
+        QCOMPARE(QApplication::focusWidget(), m_dlg->GetDlgItem(IDCANCEL));
+        QVERIFY(m_dlg->m_hAccel);
+        QCOMPARE(g_nUsbState, 0);
+        QVERIFY(!(m_dlg->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(m_dlg->windowFlags() & Qt::WindowMinimizeButtonHint);
+    }
+
+    void comboContents() {
+        QCOMPARE(m_dlg->m_cbPort->count(), 50);
+        for (int i = 0; i < 50; ++i) {
+            QCOMPARE(m_dlg->m_cbPort->itemText(i), QStringLiteral("COM%1").arg(i + 1));
+        }
+        QCOMPARE(m_dlg->m_cbBaud->count(), 2);
+        QCOMPARE(m_dlg->m_cbBaud->itemText(0), QStringLiteral("512"));
+        QCOMPARE(m_dlg->m_cbBaud->itemText(1), QStringLiteral("1200"));
+        QVERIFY(!m_dlg->m_cbPort->isEditable());
+        QVERIFY(!m_dlg->m_cbBaud->isEditable());
+    }
+
+    void tabOrderFollowsTheTemplate() {
+        StartModule();
+        Open();
+        m_dlg->GetDlgItem(IDCANCEL)->setFocus();
+        const std::vector<int> expected = {IDC_BTN_CLOSE_PORT, IDC_COMBO_BAUD, IDC_EDIT_FREQ,
+                                           IDC_BTN_READ, IDC_BTN_WRITE, IDCANCEL};
+        for (int id : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), m_dlg->GetDlgItem(id));
+        }
+    }
+
+    void enterEscapeSpaceAreDiscardedButAClickCloses() {
+        QWidget* close = m_dlg->GetDlgItem(IDCANCEL);
+        close->setFocus();
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            QTest::keyClick(close, key);
+            QVERIFY2(m_dlg->isVisible(), "a discarded key ended the dialog");
+        }
+        QTest::mouseClick(Button(IDCANCEL), Qt::LeftButton);
+        QVERIFY(!m_dlg->isVisible());
+        QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
+    }
+
+    void functionKeysRunTheExchangesWhenConnected() {
+        StartModule();
+        Open();
+        QTest::keyClick(KeyTarget(), Qt::Key_F1);
+        QCOMPARE(BoxTexts(),
+                 std::vector<QString>{QStringLiteral("Baud-rate : 512 / Frequency : 457.5750")});
+        QTest::keyClick(KeyTarget(), Qt::Key_F2);
+        QCOMPARE(Status(), QStringLiteral("success"));
+    }
+
+    void functionKeysDoNothingWhileDisconnected() {
+        QTest::keyClick(KeyTarget(), Qt::Key_F1);
+        QTest::keyClick(KeyTarget(), Qt::Key_F2);
+        QCOMPARE(m_dlg->m_progress->value(), 0);
+        QVERIFY(DisconnectedState());
+        QVERIFY(m_closer->boxes.empty());
+    }
+
+    void openOfMissingPortThenOfTheModule() {
+        qputenv("ORVANE_COM1", "/dev/orvane-missing");
+        QTest::mouseClick(Button(IDC_BTN_OPEN), Qt::LeftButton);
+        QCOMPARE(BoxTexts(), std::vector<QString>{QStringLiteral("Port Open Error")});
+        QCOMPARE(m_closer->boxes[0].icon, QMessageBox::Warning);
+        QCOMPARE(m_closer->boxes[0].title, QCoreApplication::applicationName());
+        QVERIFY(DisconnectedState());
+        QCOMPARE(g_nUsbState, 0);
+        StartModule();
+        Open();
+        QVERIFY(ConnectedState());
+        QCOMPARE(g_nUsbState, 1);
+    }
+
+    void openClosePortOpenAgain() {
+        StartModule();
+        Open();
+        QTest::mouseClick(Button(IDC_BTN_CLOSE_PORT), Qt::LeftButton);
+        QVERIFY(!m_dlg->IsPortOpen());
+        QVERIFY(DisconnectedState());
+        QCOMPARE(m_dlg->m_hPortWatch, intptr_t{0});
+        g_nUsbState = 2;
+        Open();
+        QVERIFY(ConnectedState());
+        QCOMPARE(g_nUsbState, 1);
+        QVERIFY(m_closer->boxes.empty());
+    }
+
+    void setControlStateIgnoresOtherTexts() {
+        m_dlg->SetControlState("TRUE");
+        m_dlg->SetControlState("");
+        QVERIFY(DisconnectedState());
+        m_dlg->SetControlState("true");
+        QVERIFY(ConnectedState());
+    }
+
+    void liveCheck_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("pasted");  // a blank cannot be typed: the filter discards Space
+        const QString warn = QStringLiteral("<!> Frequency : 4200000~4700000 or 4097400");
+        QTest::newRow("in range") << "4575750" << "" << "4575750" << false;
+        QTest::newRow("low end") << "4200000" << "" << "4200000" << false;
+        QTest::newRow("high end") << "4700000" << "" << "4700000" << false;
+        QTest::newRow("single value") << "4097400" << "" << "4097400" << false;
+        QTest::newRow("just above") << "4700001" << warn << "4700000" << false;
+        QTest::newRow("all nines") << "9999999" << warn << "4700000" << false;
+        QTest::newRow("just below") << "4199999" << warn << "4200000" << false;
+        QTest::newRow("next to single") << "4097401" << warn << "4200000" << false;
+        QTest::newRow("letter inside") << "45a5750" << warn << "4200000" << false;
+        QTest::newRow("letters") << "abcdefg" << warn << "4200000" << false;
+        QTest::newRow("negative") << "-123456" << warn << "4200000" << false;
+        QTest::newRow("plus sign") << "+457575" << warn << "4200000" << false;
+        QTest::newRow("leading blank") << " 457575" << warn << "4200000" << true;
+        QTest::newRow("six digits") << "457575" << warn << "457575" << false;
+        QTest::newRow("empty") << "" << warn << "" << false;
+        QTest::newRow("eighth key ignored") << "45757501" << "" << "4575750" << false;
+    }
+
+    void liveCheck() {
+        QFETCH(QString, typed);
+        QFETCH(QString, status);
+        QFETCH(QString, edit);
+        QFETCH(bool, pasted);
+        StartModule();
+        Open();
+        QLineEdit* line = Edit();
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        if (pasted) {
+            line->insert(typed);
+        } else {
+            QTest::keyClicks(line, typed);
+        }
+        QCOMPARE(Status(), status);
+        QCOMPARE(line->text(), edit);
+        QCOMPARE(QString::fromStdString(m_dlg->m_strFrequency), edit);
+    }
+
+    void spaceCannotBeTypedIntoTheEdit() {
+        StartModule();
+        Open();
+        Edit()->setFocus();
+        Edit()->end(false);
+        QTest::keyClick(Edit(), Qt::Key_Backspace);
+        QTest::keyClick(Edit(), Qt::Key_Space);
+        QCOMPARE(Edit()->text(), QStringLiteral("457575"));
+    }
+
+    void readThroughTheButton() {
+        StartModule();
+        Open();
+        QTest::mouseClick(Button(IDC_BTN_READ), Qt::LeftButton);
+        QCOMPARE(BoxTexts(),
+                 std::vector<QString>{QStringLiteral("Baud-rate : 512 / Frequency : 457.5750")});
+        QCOMPARE(m_closer->boxes[0].icon, QMessageBox::Warning);
+        QCOMPARE(Status(), QString());
+        QCOMPARE(m_dlg->m_progress->value(), 100);
+        QVERIFY(Button(IDC_BTN_READ)->isEnabled());
+        QVERIFY(Button(IDC_BTN_WRITE)->isEnabled());
+        QCOMPARE(Edit()->text(), QStringLiteral("4575750"));
+        QCOMPARE(m_dlg->m_cbBaud->currentText(), QStringLiteral("512"));
+    }
+
+    void writeThroughTheButton() {
+        StartModule();
+        Open();
+        m_dlg->m_cbBaud->setCurrentIndex(1);
+        Edit()->setText(QStringLiteral("4200000"));
+        QTest::mouseClick(Button(IDC_BTN_WRITE), Qt::LeftButton);
+        QCOMPARE(Status(), QStringLiteral("success"));
+        QCOMPARE(m_dlg->m_progress->value(), 100);
+        QVERIFY(Button(IDC_BTN_READ)->isEnabled());
+        QCOMPARE(m_sim->RateCode(), std::string("1"));
+        QCOMPARE(m_sim->Frequency(), std::string("4200000"));
+        QCOMPARE(m_dlg->GetDlgItem(IDC_STATIC_STATUS)->accessibleName(), QStringLiteral("success"));
+    }
+
+    void writeOfAShortFrequencyIsRefused() {
+        StartModule();
+        Open();
+        Edit()->setText(QStringLiteral("457575"));
+        QTest::mouseClick(Button(IDC_BTN_WRITE), Qt::LeftButton);
+        QCOMPARE(Status(), QStringLiteral("<!> Data error"));
+        QVERIFY(m_sim->ReceivedFrames().empty());
+    }
+
+    void closePortDuringAWait() {
+        StartModule();
+        Open();
+        connect(m_dlg->m_progress, &QProgressBar::valueChanged, this, [this](int value) {
+            if (value == 10) QTest::mouseClick(Button(IDC_BTN_CLOSE_PORT), Qt::LeftButton);
+        });
+        QTest::mouseClick(Button(IDC_BTN_READ), Qt::LeftButton);
+        QVERIFY(!m_dlg->IsPortOpen());
+        QCOMPARE(Status(), QStringLiteral("<!> Please confirm 'Zuv"));
+        QCOMPARE(m_dlg->m_progress->value(), 100);
+        QVERIFY(DisconnectedState());
+        QCOMPARE(m_sim->ReceivedFrames().size(), size_t{1});  // only the PORT query went out
+    }
+
+    void closeDialogDuringAWaitHidesAtOnceAndEndsAfterTheExchange() {
+        StartModule();
+        Open();
+        bool hiddenDuringExchange = false;
+        connect(m_dlg->m_progress, &QProgressBar::valueChanged, this, [&](int value) {
+            if (value == 5) QTest::mouseClick(Button(IDCANCEL), Qt::LeftButton);
+            if (value == 50) hiddenDuringExchange = !m_dlg->isVisible();
+        });
+        QTest::mouseClick(Button(IDC_BTN_READ), Qt::LeftButton);
+        QVERIFY(hiddenDuringExchange);
+        QCOMPARE(m_dlg->m_progress->value(), 100);  // the exchange ran to its end
+        QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
+    }
+
+    void bannerFollowsTheWindowWidth() {
+        for (int width : {353, 600}) {
+            m_dlg->resize(width, m_dlg->height());
+            m_dlg->grab();
+            const int right = m_dlg->frameGeometry().x() + m_dlg->frameGeometry().width() -
+                              m_dlg->geometry().x();
+            QCOMPARE(m_dlg->LastBannerSize(), BannerSize(right));
+            QCOMPARE(m_dlg->LastBannerSize().width(), right + 20);
+            QCOMPARE(m_dlg->LastBannerSize().height(), int((right + 20) / 5.1));
+        }
+        QCOMPARE(BannerSize(353), QSize(373, 73));
+        QCOMPARE(CentredIconPosition(QSize(160, 40), QSize(32, 32)), QPoint(64, 4));
+    }
+
+    void aboutBoxFromTheSystemMenuCommand() {
+        m_dlg->Route(DialogMessage::kSysCommand, 0, {IDM_ABOUTBOX | 0x3u, 0});
+        QCOMPARE(m_closer->boxes.size(), size_t{1});
+        QCOMPARE(m_closer->boxes[0].objectName, QStringLiteral("aboutBox"));
+        QCOMPARE(m_closer->boxes[0].title, QStringLiteral("Orvane 정보"));
+        QVERIFY(m_dlg->isVisible());
+    }
+
+    void systemMenuCloseEndsTheDialog() {
+        m_dlg->Route(DialogMessage::kSysCommand, 0, {SC_CLOSE, 0});
+        QVERIFY(!m_dlg->isVisible());
+    }
+
+    void accessibleDescriptions() {
+        QCOMPARE(m_dlg->GetDlgItem(IDC_STATIC_STATUS)->accessibleDescription(), QStringLiteral("Status"));
+        QCOMPARE(m_dlg->m_cbPort->accessibleDescription(), QStringLiteral("Port"));
+        QCOMPARE(m_dlg->m_cbBaud->accessibleDescription(), QStringLiteral("Data rate"));
+        QCOMPARE(Edit()->accessibleDescription(), QStringLiteral("Frequency"));
+        QCOMPARE(m_dlg->m_progress->accessibleDescription(), QStringLiteral("Progress"));
+    }
+
+    void portTooltipsShowTheMappedDevice() {
+        StartModule();
+        QTest::mouseClick(m_dlg->m_cbPort, Qt::LeftButton);
+        QApplication::processEvents();
+        m_dlg->m_cbPort->hidePopup();
+        const QString tip = m_dlg->m_cbPort->itemData(0, Qt::ToolTipRole).toString();
+        QVERIFY2(tip.startsWith(QString::fromStdString(m_sim->SlavePath())), qPrintable(tip));
+    }
+
+    // ---- removal of the USB bridge -----------------------------------------------------------
+
+    void removalWhileOpenAndIdle() {
+        StartModule();
+        Open();
+        m_sim->HangUp();
+        QTRY_COMPARE_WITH_TIMEOUT(m_closer->boxes.size(), size_t{1}, 10000);
+        QCOMPARE(m_closer->boxes[0].text,
+                 QStringLiteral("USB has been disabled. \nPlease disconnect and reconnect the USB."));
+        QVERIFY(!m_dlg->IsPortOpen());
+        QVERIFY(DisconnectedState());
+        QCOMPARE(g_nUsbState, 2);
+        QCOMPARE(m_dlg->m_hPortWatch, intptr_t{0});
+    }
+
+    void removalDuringAnExchangeWait() {
+        sim::SimOptions options;
+        options.faults.hangUpAfterFrame = 1;
+        StartModule(options);
+        Open();
+        QTest::mouseClick(Button(IDC_BTN_READ), Qt::LeftButton);
+        QCOMPARE(BoxTexts(), std::vector<QString>{QString::fromLatin1(kUsbRemovedText)});
+        QCOMPARE(Status(), QStringLiteral("<!> Please confirm 'Zuv"));
+        QVERIFY(!m_dlg->IsPortOpen());
+        QVERIFY2(DisconnectedState(), "READ and WRITE stay disabled after the exchange");
+        QCOMPARE(m_sim->ReceivedFrames().size(), size_t{1});
+    }
+
+    void secondNoticeWhileTheBoxIsUp() {
+        StartModule();
+        Open();
+        int closesSeen = 0;
+        m_closer->whileOpen = [&](const test::SeenBox&) {
+            m_dlg->DefWindowProc(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
+            closesSeen += m_dlg->IsPortOpen() ? 0 : 1;
+        };
+        m_dlg->DefWindowProc(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
+        QCOMPARE(m_closer->boxes.size(), size_t{1});
+        QCOMPARE(closesSeen, 0);  // the port closes after the box, not during it
+        QVERIFY(!m_dlg->IsPortOpen());
+        QCOMPARE(g_nUsbState, 2);
+    }
+
+    void closeByTheUserThenARemoval() {
+        StartModule();
+        Open();
+        QTest::mouseClick(Button(IDC_BTN_CLOSE_PORT), Qt::LeftButton);
+        m_dlg->DefWindowProc(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
+        QVERIFY(m_closer->boxes.empty());
+        QCOMPARE(g_nUsbState, 2);
+        Open();
+        QCOMPARE(g_nUsbState, 1);
+        QVERIFY(m_dlg->m_hPortWatch != 0);
+    }
+
+    void noticeBeforeAnyOpenDoesNothing() {
+        m_dlg->DefWindowProc(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
+        m_dlg->DefWindowProc(WM_DEVICECHANGE, 0x8000, 0);  // an arrival
+        QVERIFY(m_closer->boxes.empty());
+        QCOMPARE(g_nUsbState, 0);
+        QVERIFY(DisconnectedState());
+    }
+};
+
+QTEST_MAIN(OrvaneDlgTest)
+#include "orvane_dlg_test.moc"
