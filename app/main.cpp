@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/orvane_app.h"
+#include "app/orvane_dlg.h"
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -11,6 +12,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     QApplication qt(argc, argv);  // the application name is the executable's file name
+    if (argc == 3 && std::strcmp(argv[1], "--screenshot") == 0) {
+        // For the documentation: the window in its start state, rendered to a PNG file.
+        orvane::COrvaneDlg dialog;
+        dialog.show();
+        return dialog.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
     orvane::COrvaneApp app;
     app.InitInstance();
     return 0;
