@@ -1,7 +1,8 @@
 // orvanectl: READ and WRITE an RF module from a terminal, with the window's exchange code.
 //
 // Exit status: 0 success; 1 the module's answer failed a check; 2 bad arguments or a refused
-// frequency; 3 the port could not be opened, or the device went away during the exchange.
+// frequency; 3 the port could not be opened, or the device went away during the exchange
+// (doctor: 0 when the port can be opened, 3 otherwise).
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -15,6 +16,7 @@
 #include "protocol/setting_rules.h"
 #include "serial/port_names.h"
 #include "tools/cli/cli_front_end.h"
+#include "tools/cli/doctor.h"
 #include "tools/cli/text_format.h"
 
 namespace orvane::cli {
@@ -172,6 +174,31 @@ int RunPorts(const Options& options) {
     return kOk;
 }
 
+int RunDoctor(const Options& options) {
+    const Diagnosis diagnosis = Diagnose(options.port);
+    if (options.json) {
+        std::string out = "{\"port\":" + JsonString(options.port) +
+                          ",\"opens\":" + (diagnosis.portOpens ? "true" : "false") +
+                          ",\"findings\":[";
+        bool first = true;
+        for (const Finding& f : diagnosis.findings) {
+            out += (first ? "" : ",") + JsonObject({{"result", f.ok ? "ok" : "problem"},
+                                                    {"finding", f.what},
+                                                    {"fix", f.fix}});
+            first = false;
+        }
+        std::cout << out << "]}" << std::endl;
+    } else {
+        for (const Finding& f : diagnosis.findings) {
+            std::cout << (f.ok ? "[ ok ] " : "[FAIL] ") << f.what << '\n';
+            if (!f.fix.empty()) std::cout << "       fix: " << f.fix << '\n';
+        }
+        std::cout << (diagnosis.portOpens ? "The port can be opened.\n"
+                                          : "The port cannot be opened.\n");
+    }
+    return diagnosis.portOpens ? kOk : kPortFailed;
+}
+
 }  // namespace
 }  // namespace orvane::cli
 
@@ -198,8 +225,10 @@ int main(int argc, char** argv) {
                       "seven digits in units of 100 Hz (4575750 = 457.5750 MHz)")
         ->required();
     auto* ports = app.add_subcommand("ports", "list the COM names and the devices they map to");
+    auto* doctor = app.add_subcommand(
+        "doctor", "explain why the port will not open, with the fix for each finding");
     // Global options may also follow the subcommand.
-    for (CLI::App* sub : {read, write, ports}) sub->fallthrough();
+    for (CLI::App* sub : {read, write, ports, doctor}) sub->fallthrough();
 
     try {
         app.parse(argc, argv);
@@ -209,5 +238,6 @@ int main(int argc, char** argv) {
     }
     if (*read) return RunRead(options);
     if (*write) return RunWrite(options);
+    if (*doctor) return RunDoctor(options);
     return RunPorts(options);
 }

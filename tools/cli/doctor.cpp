@@ -1,0 +1,222 @@
+#include "tools/cli/doctor.h"
+
+#include <dirent.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+#include "serial/comm_port.h"
+#include "serial/port_names.h"
+
+namespace orvane::cli {
+namespace {
+
+std::string UserName(uid_t uid) {
+    const passwd* pw = getpwuid(uid);
+    return pw != nullptr ? pw->pw_name : std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+    const group* gr = getgrgid(gid);
+    return gr != nullptr ? gr->gr_name : std::to_string(gid);
+}
+
+std::string Mode(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+std::string RealPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) != nullptr ? resolved : path;
+}
+
+std::string ProcessName(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
+struct Holder {
+    std::string name;
+    std::string pid;
+};
+
+// Processes (other than this one) that have `device` open.
+std::vector<Holder> Holders(const std::string& device) {
+    std::vector<Holder> holders;
+    const std::string self = std::to_string(getpid());
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return holders;
+    while (dirent* entry = readdir(proc)) {
+        const std::string pid = entry->d_name;
+        if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
+        const std::string fdDir = "/proc/" + pid + "/fd";
+        DIR* fds = opendir(fdDir.c_str());
+        if (fds == nullptr) continue;
+        while (dirent* fd = readdir(fds)) {
+            char target[PATH_MAX];
+            const std::string link = fdDir + "/" + fd->d_name;
+            const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+            if (n > 0 && std::string(target, static_cast<size_t>(n)) == device) {
+                holders.push_back({ProcessName(pid), pid});
+                break;
+            }
+        }
+        closedir(fds);
+    }
+    closedir(proc);
+    return holders;
+}
+
+std::set<std::string> RunningProcessNames() {
+    std::set<std::string> names;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return names;
+    while (dirent* entry = readdir(proc)) {
+        const std::string pid = entry->d_name;
+        if (pid.find_first_not_of("0123456789") == std::string::npos) {
+            names.insert(ProcessName(pid));
+        }
+    }
+    closedir(proc);
+    return names;
+}
+
+bool InGroup(gid_t gid) {
+    if (getegid() == gid) return true;
+    gid_t groups[NGROUPS_MAX];
+    const int n = getgroups(NGROUPS_MAX, groups);
+    for (int i = 0; i < n; ++i) {
+        if (groups[i] == gid) return true;
+    }
+    return false;
+}
+
+// True when the user database lists `user` in group `gid` (a membership that a new login
+// would have, even if this session does not).
+bool ListedInGroup(const std::string& user, gid_t gid) {
+    const group* gr = getgrgid(gid);
+    if (gr == nullptr) return false;
+    for (char** member = gr->gr_mem; *member != nullptr; ++member) {
+        if (user == *member) return true;
+    }
+    return false;
+}
+
+void CheckAccess(const std::string& device, const struct stat& st, Diagnosis& d) {
+    const std::string owner = UserName(st.st_uid);
+    const std::string groupName = GroupName(st.st_gid);
+    const std::string node = device + ": owner " + owner + ", group " + groupName + ", mode " +
+                             Mode(st.st_mode);
+    if (access(device.c_str(), R_OK | W_OK) == 0) {
+        d.findings.push_back({true, node + "; you may open it", ""});
+        return;
+    }
+    const std::string user = UserName(geteuid());
+    std::string fix;
+    if ((st.st_mode & S_IRWXG) == (S_IRGRP | S_IWGRP) && !InGroup(st.st_gid)) {
+        fix = ListedInGroup(user, st.st_gid)
+                  ? "you were added to group " + groupName +
+                        " after this session began: log out and in again"
+                  : "join group " + groupName + ": sudo usermod -aG " + groupName + " " + user +
+                        ", then log out and in again";
+    } else {
+        fix = "the node does not let its group read and write it; a udev rule can set "
+              "GROUP=\"dialout\", MODE=\"0660\" (see /usr/share/orvane/udev/60-orvane.rules)";
+    }
+    d.findings.push_back({false, node + "; " + user + " may not open it (permission denied)", fix});
+}
+
+void CheckServices(Diagnosis& d) {
+    const std::set<std::string> running = RunningProcessNames();
+    if (running.count("ModemManager") != 0) {
+        d.findings.push_back(
+            {false, "ModemManager is running: it probes new USB serial adapters and can hold them",
+             "stop it (sudo systemctl stop ModemManager), or install the udev rule "
+             "/usr/share/orvane/udev/60-orvane.rules, which sets ID_MM_DEVICE_IGNORE for "
+             "known bridges"});
+    }
+    if (running.count("brltty") != 0) {
+        d.findings.push_back(
+            {false, "brltty is running: it claims some USB serial adapters (CH340, CP210x) as "
+                    "braille displays",
+             "if no braille display is used: sudo apt-get remove brltty, or sudo systemctl "
+             "mask brltty-udev.service"});
+    }
+}
+
+}  // namespace
+
+Diagnosis Diagnose(const std::string& nameOrPath) {
+    Diagnosis d;
+    const std::optional<std::string> resolved = ResolvePortName(nameOrPath);
+    if (nameOrPath.empty() || nameOrPath.front() != '/') {
+        if (!resolved) {
+            d.findings.push_back(
+                {false, nameOrPath + " maps to no device",
+                 "plug in the USB bridge and run orvanectl ports, or set ORVANE_" + nameOrPath +
+                     " to a device path (for example /dev/serial/by-id/...)"});
+        } else {
+            const std::string var = "ORVANE_" + nameOrPath;
+            const bool overridden = std::getenv(var.c_str()) != nullptr;
+            d.findings.push_back({true,
+                                  nameOrPath + " maps to " + *resolved +
+                                      (overridden ? " (set by " + var + ")" : " (sysfs order)"),
+                                  ""});
+        }
+    }
+    CheckServices(d);
+    if (!resolved) return d;
+
+    const std::string device = RealPath(*resolved);
+    struct stat st {};
+    if (stat(device.c_str(), &st) != 0) {
+        d.findings.push_back({false, *resolved + " does not exist",
+                              "plug in the USB bridge; dmesg shows whether the kernel saw it"});
+        return d;
+    }
+    if (!S_ISCHR(st.st_mode)) {
+        d.findings.push_back({false, device + " is not a character device",
+                              "name the serial device itself (for example /dev/ttyUSB0)"});
+        return d;
+    }
+    CheckAccess(device, st, d);
+    CCommPort port;
+    d.portOpens = port.Open(*resolved, 9600, 8, TWOSTOPBITS, NOPARITY);
+    const bool busy = !d.portOpens && port.LastError() == PortError::kBusy;
+    const std::vector<Holder> holders = Holders(device);
+    for (const Holder& holder : holders) {
+        const std::string who = holder.name + " (pid " + holder.pid + ")";
+        if (busy) {
+            d.findings.push_back({false, device + " is held by " + who,
+                                  "close that program, or stop it: kill " + holder.pid});
+        } else {
+            d.findings.push_back({true, device + " is also open in " + who, ""});
+        }
+    }
+    if (d.portOpens) {
+        port.Close();
+        d.findings.push_back({true, device + " opens at 9600 baud, 8 data bits, 2 stop bits", ""});
+    } else {
+        d.findings.push_back({false,
+                              device + " does not open: " +
+                                  std::string(PortErrorText(port.LastError())),
+                              holders.empty() && busy
+                                  ? "another program holds it; close programs that use serial "
+                                    "ports (a terminal program, another orvane)"
+                                  : ""});
+    }
+    return d;
+}
+
+}  // namespace orvane::cli

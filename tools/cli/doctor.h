@@ -1,0 +1,24 @@
+// orvanectl doctor: why a port will not open, as findings a technician can act on. Each
+// finding says what was found and, where something is wrong, how to fix it. Reads the file
+// system, /proc and the environment; opens the port once at the end to confirm.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvane::cli {
+
+struct Finding {
+    bool ok;
+    std::string what;
+    std::string fix;  // empty when there is nothing to do
+};
+
+struct Diagnosis {
+    std::vector<Finding> findings;
+    bool portOpens = false;
+};
+
+Diagnosis Diagnose(const std::string& nameOrPath);
+
+}  // namespace orvane::cli
