@@ -12,7 +12,8 @@ struct ProcessResult {
     std::string err;
 };
 
+// `runAs`: a user id to switch to before the program starts (needs root); -1 keeps ours.
 ProcessResult RunProcess(const std::vector<std::string>& argv,
-                         const std::vector<std::string>& extraEnv = {});
+                         const std::vector<std::string>& extraEnv = {}, int runAs = -1);
 
 }  // namespace orvane::test

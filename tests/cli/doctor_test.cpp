@@ -1,0 +1,118 @@
+// orvanectl doctor against ports it cannot open, each with its finding and exit status.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/run_process.h"
+#include "tools/sim/sim_module.h"
+
+namespace orvane {
+namespace {
+
+using test::RunProcess;
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class Doctor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim::SimOptions options;
+        options.pace = false;
+        m_sim = std::make_unique<sim::SimModule>(options);
+        ASSERT_TRUE(m_sim->Start());
+    }
+    std::unique_ptr<sim::SimModule> m_sim;
+};
+
+TEST_F(Doctor, PortThatOpensExitsZero) {
+    const auto r = RunProcess({ORVANECTL_PATH, "doctor"}, {"ORVANE_COM1=" + m_sim->SlavePath()});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(Contains(r.out, "[ ok ] COM1 maps to " + m_sim->SlavePath() +
+                                    " (set by ORVANE_COM1)"))
+        << r.out;
+    EXPECT_TRUE(Contains(r.out, "The port can be opened.")) << r.out;
+}
+
+TEST_F(Doctor, MissingPathIsReportedWithItsFix) {
+    const auto r = RunProcess({ORVANECTL_PATH, "--port", "/dev/orvane-missing", "doctor"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(Contains(r.out, "[FAIL] /dev/orvane-missing does not exist")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "fix: plug in the USB bridge")) << r.out;
+}
+
+TEST_F(Doctor, UnmappedComNameIsReportedWithItsFix) {
+    const auto r = RunProcess({ORVANECTL_PATH, "--port", "COM50", "doctor"},
+                              {"ORVANE_COM50="});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(Contains(r.out, "[FAIL] COM50 maps to no device")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "set ORVANE_COM50")) << r.out;
+}
+
+TEST_F(Doctor, NodeOfAnotherUserWithMode0600IsAPermissionProblem) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to hand the pty to another user";
+    ASSERT_EQ(chown(m_sim->SlavePath().c_str(), 1, 5), 0);  // daemon, tty
+    ASSERT_EQ(chmod(m_sim->SlavePath().c_str(), 0600), 0);
+    const auto r = RunProcess({ORVANECTL_PATH, "--port", m_sim->SlavePath(), "doctor"}, {},
+                              65534);
+    EXPECT_EQ(r.status, 3) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.out, "mode 0600")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "may not open it (permission denied)")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "fix: the node does not let its group read and write it"))
+        << r.out;
+}
+
+TEST_F(Doctor, GroupAccessNamesTheGroupToJoin) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to hand the pty to another user";
+    ASSERT_EQ(chown(m_sim->SlavePath().c_str(), 0, 20), 0);  // root, dialout
+    ASSERT_EQ(chmod(m_sim->SlavePath().c_str(), 0660), 0);
+    const auto r = RunProcess({ORVANECTL_PATH, "--port", m_sim->SlavePath(), "doctor"}, {},
+                              65534);
+    EXPECT_EQ(r.status, 3) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.out, "fix: join group dialout: sudo usermod -aG dialout nobody, "
+                                "then log out and in again"))
+        << r.out;
+}
+
+TEST_F(Doctor, PortHeldWithFlockNamesTheProcess) {
+    int ready[2];
+    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    int release[2];
+    ASSERT_EQ(pipe2(release, O_CLOEXEC), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        close(release[1]);
+        close(ready[0]);
+        const int fd = open(m_sim->SlavePath().c_str(), O_RDWR | O_NOCTTY);
+        const char ok = (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) ? 'y' : 'n';
+        [[maybe_unused]] ssize_t w = write(ready[1], &ok, 1);
+        char c;
+        [[maybe_unused]] ssize_t r = read(release[0], &c, 1);  // until the test is done
+        _exit(0);
+    }
+    close(release[0]);
+    close(ready[1]);
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+    const auto r = RunProcess({ORVANECTL_PATH, "--port", m_sim->SlavePath(), "doctor"});
+    close(release[1]);
+    int status = 0;
+    waitpid(holder, &status, 0);
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_TRUE(Contains(r.out, "is held by ")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "(pid " + std::to_string(holder) + ")")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "fix: close that program, or stop it: kill " +
+                                    std::to_string(holder)))
+        << r.out;
+    EXPECT_TRUE(Contains(r.out, "does not open: held by another program")) << r.out;
+}
+
+}  // namespace
+}  // namespace orvane
