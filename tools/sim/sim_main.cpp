@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
                  "Prints the pty path on the first line of stdout, then answers PORT?, READ,\n"
                  "COMMPASS?, C1-C6 and C7 frames as a module does. A later READ shows what a\n"
                  "WRITE stored."};
+    app.set_version_flag("--version", "orvane-sim 1.0.0");
     orvane::sim::SimOptions options;
     bool noPace = false;
     std::string link, logPath;
