@@ -23,10 +23,15 @@ void FuzzReadReply(const std::string& text) {
         Require(text.empty() || text[0] != orvane::SOH);
         return;
     }
-    if (!judge.HeaderCheck() || !judge.DataCheck()) {
+    const size_t stripped = judge.Text().size();
+    if (!judge.HeaderCheck()) {
         return;
     }
-    Require(judge.Text().find("ZEZOZID") == std::string::npos);
+    // One pass removes whole headers only (a removal may join a new one, which stays).
+    Require(judge.Text().size() < stripped && (stripped - judge.Text().size()) % 7 == 0);
+    if (!judge.DataCheck()) {
+        return;
+    }
     const orvane::ReadFields f = judge.Fields();
     Require(f.rateCode.size() <= 1);
     Require(f.frequency.size() <= 7);

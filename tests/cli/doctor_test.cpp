@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/run_process.h"
-#include "tools/sim/sim_module.h"
+#include "tests/support/fast_module.h"
 
 namespace orvane {
 namespace {
@@ -21,12 +21,7 @@ bool Contains(const std::string& text, const std::string& part) {
 
 class Doctor : public ::testing::Test {
 protected:
-    void SetUp() override {
-        sim::SimOptions options;
-        options.pace = false;
-        m_sim = std::make_unique<sim::SimModule>(options);
-        ASSERT_TRUE(m_sim->Start());
-    }
+    void SetUp() override { m_sim = test::StartFastModule(); }
     std::unique_ptr<sim::SimModule> m_sim;
 };
 

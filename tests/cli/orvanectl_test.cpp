@@ -3,7 +3,7 @@
 
 #include "tests/support/run_process.h"
 #include "tests/test_names.h"
-#include "tools/sim/sim_module.h"
+#include "tests/support/fast_module.h"
 
 namespace orvane {
 namespace {
@@ -25,12 +25,8 @@ class Orvanectl : public ::testing::TestWithParam<CliRow> {};
 
 TEST_P(Orvanectl, ExitStatusAndTexts) {
     const CliRow& row = GetParam();
-    sim::SimOptions options;
-    options.pace = false;
-    options.faults = row.faults;
-    sim::SimModule module(options);
-    ASSERT_TRUE(module.Start());
-    std::vector<std::string> argv = {ORVANECTL_PATH, "--port", module.SlavePath()};
+    const auto module = test::StartFastModule(row.faults);
+    std::vector<std::string> argv = {ORVANECTL_PATH, "--port", module->SlavePath()};
     argv.insert(argv.end(), row.args.begin(), row.args.end());
 
     const test::ProcessResult result = RunProcess(argv);
@@ -38,7 +34,7 @@ TEST_P(Orvanectl, ExitStatusAndTexts) {
     EXPECT_EQ(result.status, row.status) << result.err;
     EXPECT_EQ(result.out, row.out);
     EXPECT_EQ(result.err.substr(0, row.errStart.size()), row.errStart) << result.err;
-    EXPECT_EQ(module.ReceivedFrames().size(), row.framesOnLine);
+    EXPECT_EQ(module->ReceivedFrames().size(), row.framesOnLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,17 +78,14 @@ TEST(OrvanectlPort, MissingDeviceIsAPortOpenError) {
 }
 
 TEST(OrvanectlPort, ComNameResolvesThroughTheOverride) {
-    sim::SimOptions options;
-    options.pace = false;
-    sim::SimModule module(options);
-    ASSERT_TRUE(module.Start());
+    const auto module = test::StartFastModule();
     const auto result =
-        RunProcess({ORVANECTL_PATH, "--json", "read"}, {"ORVANE_COM1=" + module.SlavePath()});
+        RunProcess({ORVANECTL_PATH, "--json", "read"}, {"ORVANE_COM1=" + module->SlavePath()});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find("\"outcome\":\"read\""), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("\"frequency\":\"4575750\""), std::string::npos) << result.out;
-    const auto ports = RunProcess({ORVANECTL_PATH, "ports"}, {"ORVANE_COM1=" + module.SlavePath()});
-    EXPECT_EQ(ports.out.rfind("COM1   " + module.SlavePath(), 0), 0u) << ports.out;
+    const auto ports = RunProcess({ORVANECTL_PATH, "ports"}, {"ORVANE_COM1=" + module->SlavePath()});
+    EXPECT_EQ(ports.out.rfind("COM1   " + module->SlavePath(), 0), 0u) << ports.out;
 }
 
 }  // namespace

@@ -194,11 +194,11 @@ INSTANTIATE_TEST_SUITE_P(
                  WriteOutcome::kNotReady, "<!> Please confirm 'Zuv'", 1, kNotReadyBar},
         WriteRow{"ByteAfterYes_NotReady", "4575750", Only("COMMPASS", {.garbageAfter = " "}),
                  WriteOutcome::kNotReady, "<!> Please confirm 'Zuv'", 1, kNotReadyBar},
-        WriteRow{"SuccessTwice_Failed", "4575750", Only("C7", {.doubled = true}),
+        WriteRow{"SuccessTwice_NotConfirmed", "4575750", Only("C7", {.doubled = true}),
                  WriteOutcome::kNotConfirmed, "<!> Failed to Receive success", 3, kFullBar},
-        WriteRow{"LowerCaseSuccess_Failed", "4575750", Only("C7", {.lowerCase = true}),
+        WriteRow{"LowerCaseSuccess_NotConfirmed", "4575750", Only("C7", {.lowerCase = true}),
                  WriteOutcome::kNotConfirmed, "<!> Failed to Receive success", 3, kFullBar},
-        WriteRow{"NoSuccess_Failed", "4575750", Only("C7", {.silent = true}),
+        WriteRow{"NoSuccess_NotConfirmed", "4575750", Only("C7", {.silent = true}),
                  WriteOutcome::kNotConfirmed, "<!> Failed to Receive success", 3, kFullBar}),
     CaseName{});
 

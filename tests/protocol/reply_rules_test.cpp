@@ -116,6 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"CutOffWithoutTail", "\x01ZEZOZIDB5F45", Stop::kNone, "5", "45", "45", "45"},
         ReadCase{"RepeatedHeaderRemoved", "\x01ZEZOZIDB7ZEZOZIDF9999999\x03\x04", Stop::kNone,
                  "7", "9999999", "999", "9999"},
+        // One left-to-right pass: "ZEZE" + "ZOZID" left by the removals stays as data.
+        ReadCase{"HeaderJoinedByRemovalStays", "\x01ZEZOZIDZEZEZEZOZIDZOZIDB5", Stop::kNone, "5",
+                 "", "", ""},
         ReadCase{"LongCodeTakesFirstByte", "\x01ZEZOZIDB12F4575750", Stop::kNone, "1", "4575750",
                  "457", "5750"},
         ReadCase{"HighBytesPassThrough", "\x01ZEZOZIDB\xFF" "F\x80\x00" "1234567"s, Stop::kNone,
@@ -131,6 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"HeaderOnly_FailsData", "\x01ZEZOZID\x03\x04", Stop::kData},
         ReadCase{"TwoHeadersOnly_FailsData", "\x01ZEZOZIDZEZOZID", Stop::kData}),
     CaseName{});
+
+TEST_F(ReplyRules, HeaderRemovalIsOnePassFromTheStart) {
+    ReadReplyJudge judge("\x01ZEZOZIDZEZEZEZOZIDZOZID");
+    ASSERT_TRUE(judge.HeadCheck());
+    ASSERT_TRUE(judge.HeaderCheck());
+    EXPECT_EQ(judge.Text(), "ZEZEZOZID");
+    EXPECT_TRUE(judge.DataCheck());
+}
 
 // ---- COMMPASS and SUCCESS --------------------------------------------------------------------
 

@@ -18,7 +18,7 @@
 #include "protocol/frames.h"
 #include "tests/serial/recording_notify.h"
 #include "tests/support/wait_until.h"
-#include "tools/sim/sim_module.h"
+#include "tests/support/fast_module.h"
 
 namespace orvane {
 
@@ -51,12 +51,7 @@ size_t CountEntries(const char* dir) {
 
 class CommPort : public ::testing::Test {
 protected:
-    void SetUp() override {
-        sim::SimOptions options;
-        options.pace = false;
-        m_sim = std::make_unique<sim::SimModule>(options);
-        ASSERT_TRUE(m_sim->Start());
-    }
+    void SetUp() override { m_sim = test::StartFastModule(); }
 
     std::string Drain(CCommPort& port) {
         std::string text;
