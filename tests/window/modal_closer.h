@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
+#include <QtTest>
 #include <functional>
 #include <vector>
 
@@ -28,11 +30,29 @@ public:
     }
 
     std::vector<SeenBox> boxes;
+    // Texts of every popup menu seen; `menuChoice` (an action's data) is triggered in it.
+    std::vector<QStringList> menus;
+    unsigned menuChoice = 0;
     // Runs while the box is up, before it is closed.
     std::function<void(const SeenBox&)> whileOpen;
 
 private:
     void Poll() {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            QStringList texts;
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                if (!action->isSeparator() && action->data().toUInt() == menuChoice) chosen = action;
+            }
+            menus.push_back(texts);
+            if (chosen != nullptr) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+            } else {
+                menu->close();
+            }
+            return;
+        }
         auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (modal == nullptr || modal == m_handling) return;
         m_handling = modal;

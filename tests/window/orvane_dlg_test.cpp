@@ -333,6 +333,24 @@ private slots:
         QVERIFY(m_dlg->isVisible());
     }
 
+    void systemMenuOnRightClickAndAltSpace() {
+        m_closer->menuChoice = IDM_ABOUTBOX;
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 10),
+                                m_dlg->mapToGlobal(QPoint(20, 10)));
+        QApplication::sendEvent(m_dlg.get(), &click);  // on the banner
+        QCOMPARE(m_closer->menus.size(), size_t{1});
+        QCOMPARE(m_closer->menus[0],
+                 (QStringList{QStringLiteral("Mi&nimize"), QStringLiteral("&Close\tAlt+F4"),
+                              QStringLiteral("-"), QStringLiteral("Orvane 정보(&A)...")}));
+        QCOMPARE(m_closer->boxes.size(), size_t{1});
+        QCOMPARE(m_closer->boxes[0].objectName, QStringLiteral("aboutBox"));
+
+        m_closer->menuChoice = SC_CLOSE;
+        QTest::keyClick(KeyTarget(), Qt::Key_Space, Qt::AltModifier);
+        QCOMPARE(m_closer->menus.size(), size_t{2});
+        QVERIFY(!m_dlg->isVisible());
+    }
+
     void systemMenuCloseEndsTheDialog() {
         m_dlg->Route(DialogMessage::kSysCommand, 0, {SC_CLOSE, 0});
         QVERIFY(!m_dlg->isVisible());
