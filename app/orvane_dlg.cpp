@@ -109,7 +109,8 @@ void COrvaneDlg::BuildEventTable() {
         return 0;
     });
     m_eventTable.Add(M::kPaint, 0, v([this] { OnPaint(); }));
-    m_eventTable.Add(M::kQueryDragIcon, 0, v([] {}));
+    // Qt has no drag icon of its own to ask for; the entry keeps the table complete.
+    m_eventTable.Add(M::kQueryDragIcon, 0, v([this] { (void)OnQueryDragIcon(); }));
     m_eventTable.Add(M::kClicked, IDC_BTN_OPEN, v([this] { OnBnClickedBtnOpen(); }));
     m_eventTable.Add(M::kClicked, IDC_BTN_CLOSE_PORT, v([this] { OnBnClickedBtnClosePort(); }));
     m_eventTable.Add(M::kPortReceived, 0, [this](const MessageArgs&) -> intptr_t {
