@@ -104,8 +104,8 @@ private:
     SystemMenu m_systemMenu;
     QtPortNotify m_notify{this};
     KeyboardFilter* m_keyboardFilter = nullptr;
-    std::unique_ptr<RemovalMonitor> m_removalMonitor;
-    std::unique_ptr<QSocketNotifier> m_removalNotifier;
+    std::unique_ptr<RemovalMonitor> m_removalMonitor;    // made on the first OPEN
+    std::unique_ptr<QSocketNotifier> m_removalNotifier;  // declared after: deleted first
     bool m_inUpdateData = false;  // edit notifications are ignored while UpdateData writes
     bool m_centred = false;
     QSize m_lastBannerSize;

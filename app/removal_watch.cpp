@@ -9,23 +9,30 @@
 
 namespace orvane {
 
+// The monitor and its notifier are made on the first OPEN and live as long as the dialog:
+// CLOSE runs inside the notifier's own signal on the removal path, so disarming only turns the
+// notifier off, and arming drops the events that came while it was off.
 void COrvaneDlg::RegisterPortWatch() {
     m_hPortWatch = m_comm.m_hPort;
     if (m_removalMonitor == nullptr) {
         m_removalMonitor = RemovalMonitor::Create();
-    }
-    if (m_removalMonitor != nullptr && m_removalNotifier == nullptr) {
+        if (m_removalMonitor == nullptr) {
+            return;  // no udev: the port's own hang-up still reports a removal
+        }
         m_removalNotifier = std::make_unique<QSocketNotifier>(m_removalMonitor->Fd(),
                                                               QSocketNotifier::Read);
         connect(m_removalNotifier.get(), &QSocketNotifier::activated, this,
                 [this] { OnRemovalMonitorReadable(); });
-        m_hPortNotify = m_removalMonitor->Fd();
     }
+    m_removalMonitor->TakeRemovals();
+    m_removalNotifier->setEnabled(true);
+    m_hPortNotify = m_removalMonitor->Fd();
 }
 
 void COrvaneDlg::DisarmPortWatch() {
-    m_removalNotifier.reset();
-    m_removalMonitor.reset();
+    if (m_removalNotifier != nullptr) {
+        m_removalNotifier->setEnabled(false);
+    }
     m_hPortNotify = 0;
 }
 

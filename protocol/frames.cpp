@@ -6,7 +6,7 @@ namespace orvane {
 namespace {
 
 // Fixed values the module expects in every configuration frame.
-constexpr std::string_view kFieldPassword = "1234567";
+constexpr std::string_view kFixedFieldValue = "1234567";
 
 std::string Framed(std::string_view body) {
     std::string frame;
@@ -33,14 +33,14 @@ std::string BuildC1C6Frame() {
     for (char n = '1'; n <= '6'; ++n) {
         body += 'C';
         body += n;
-        body += kFieldPassword;
+        body += kFixedFieldValue;
     }
     return Framed(body);
 }
 
 std::string BuildC7Frame(std::string_view rateCode, std::string_view frequency) {
     std::string body = "C7";
-    body += kFieldPassword;
+    body += kFixedFieldValue;
     body += 'B';
     body += rateCode;
     body += 'F';

@@ -83,7 +83,7 @@ int Finish(const CliFrontEnd& ui, const Options& options, bool ok, const std::st
     if (options.json) {
         json.insert(json.begin(), {{"port", options.port}, {"device", ui.m_comm.m_strPortPath}});
         json.emplace_back("status", status);
-        if (ui.DeviceRemoved()) json.emplace_back("device", "removed");
+        if (ui.DeviceRemoved()) json.emplace_back("deviceRemoved", "true");
         std::cout << JsonObject(json) << std::endl;
     } else if (!status.empty()) {
         (ok ? std::cout : std::cerr) << status << std::endl;
