@@ -168,7 +168,8 @@ TEST_F(CommPort, WatcherMovesReceivedBytesIntoTheRingAndPosts) {
         return text.size() >= 4;
     }));
     EXPECT_EQ(text, "\x01" "ABC");
-    EXPECT_GE(m_notify.Received(), 1);
+    // The post comes at the end of the watcher's pass, possibly after the bytes are visible.
+    EXPECT_TRUE(m_notify.WaitForReceived(1));
     port.Close();
 }
 
