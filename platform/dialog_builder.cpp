@@ -33,7 +33,7 @@ QWidget* MakeControl(QDialog& dialog, const ControlTemplate& c) {
             return button;
         }
         case ControlKind::kGroupBox:
-            return new QGroupBox(Text(c.text), &dialog);
+            return new QGroupBox(Text(c.text), &dialog);  // made transparent below
         case ControlKind::kComboList: {
             auto* combo = new QComboBox(&dialog);
             combo->setEditable(false);
@@ -59,6 +59,19 @@ QWidget* MakeControl(QDialog& dialog, const ControlTemplate& c) {
 }
 
 }  // namespace
+
+bool IsPointerTransparent(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::kGroupBox:
+        case ControlKind::kStaticLeft:
+        case ControlKind::kStaticCenter:
+        case ControlKind::kStaticRight:
+        case ControlKind::kStaticIcon:
+            return true;
+        default:
+            return false;
+    }
+}
 
 QFont DialogFont(int points) {
     QFont font(QStringLiteral("Sans Serif"), points);
@@ -111,6 +124,15 @@ DialogControls BuildDialog(QDialog& dialog, const DialogTemplate& t) {
         }
         widget->setGeometry(rect);
         widget->setFocusPolicy(c.tabStop ? Qt::StrongFocus : Qt::NoFocus);
+        if (IsPointerTransparent(c.kind)) {
+            // As on the original platform, group boxes and static texts take no pointer input:
+            // a press goes to the control beneath, or to the dialog's background. Group boxes
+            // also go to the bottom of the stacking order, below the controls they frame.
+            widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+            if (c.kind == ControlKind::kGroupBox) {
+                widget->lower();
+            }
+        }
         widget->setVisible(c.visible);
         if (c.tabStop) {
             if (previous != nullptr) {

@@ -14,6 +14,9 @@
 
 namespace orvane {
 
+// Group boxes and static texts: the pointer goes through them to what lies beneath.
+bool IsPointerTransparent(ControlKind kind);
+
 // The dialog font's base units, in pixels.
 struct DialogBaseUnits {
     int x = 1;  // average width of the letters A-Z and a-z

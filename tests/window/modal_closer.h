@@ -1,16 +1,20 @@
 // Closes the modal boxes a test provokes and records them: every few milliseconds it looks for
 // the application's active modal widget and, when there is one it has not handled yet, records
-// its kind and text, runs the test's hook, then accepts it.
+// its kind and text, runs the test's hook, then clicks its first button through its window, as
+// a person would.
 #pragma once
 
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <vector>
+
+#include "tests/window/window_input.h"
 
 namespace orvane::test {
 
@@ -47,7 +51,7 @@ private:
             }
             menus.push_back(texts);
             if (chosen != nullptr) {
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+                ClickAtPoint(menu, menu->actionGeometry(chosen).center());
             } else {
                 menu->close();
             }
@@ -63,7 +67,14 @@ private:
         }
         boxes.push_back(seen);
         if (whileOpen) whileOpen(seen);
-        modal->accept();
+        if (modal->isVisible()) {
+            QPushButton* button = modal->findChild<QPushButton*>();
+            if (button != nullptr && button->isVisible()) {
+                ClickAt(button);
+            } else {
+                modal->accept();
+            }
+        }
         m_handling = nullptr;
     }
 

@@ -1,5 +1,6 @@
 // The main window through its real widgets, on the offscreen platform, against the simulated
 // module.
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include "exchange/paced_wait.h"
 #include "res/resource_ids.h"
 #include "tests/window/modal_closer.h"
+#include "tests/window/window_input.h"
 #include "tools/sim/sim_module.h"
 
 using namespace orvane;
@@ -37,7 +39,7 @@ private:
         qputenv("ORVANE_COM1", QByteArray::fromStdString(m_sim->SlavePath()));
     }
     void Open() {
-        QTest::mouseClick(Button(IDC_BTN_OPEN), Qt::LeftButton);
+        test::ClickAt(Button(IDC_BTN_OPEN));
         QVERIFY(m_dlg->IsPortOpen());
     }
     bool ConnectedState() {
@@ -52,10 +54,18 @@ private:
                !m_dlg->m_cbBaud->isEnabled() && !Button(IDC_BTN_READ)->isEnabled() &&
                !Button(IDC_BTN_WRITE)->isEnabled();
     }
-    // Where a key goes: the focused control, or the window itself when nothing has focus.
-    QWidget* KeyTarget() {
-        QWidget* focus = QApplication::focusWidget();
-        return focus != nullptr ? focus : m_dlg.get();
+    // Every visible, enabled control of the template that is under its own centre (or has a
+    // child there); returns the ids of those that are covered by something else.
+    std::vector<int> CoveredControls() {
+        std::vector<int> covered;
+        for (int id : {IDCANCEL, IDC_BTN_OPEN, IDC_COMBO_PORT, IDC_BTN_CLOSE_PORT, IDC_COMBO_BAUD,
+                       IDC_EDIT_FREQ, IDC_BTN_READ, IDC_BTN_WRITE, IDC_PROGRESS}) {
+            QWidget* control = m_dlg->GetDlgItem(id);
+            if (control->isHidden() || !control->isEnabled()) continue;
+            QWidget* hit = m_dlg->childAt(test::CentreInWindow(control));
+            if (hit != control && !control->isAncestorOf(hit)) covered.push_back(id);
+        }
+        return covered;
     }
     std::vector<QString> BoxTexts() {
         std::vector<QString> texts;
@@ -112,6 +122,25 @@ private slots:
         QVERIFY(!m_dlg->m_cbBaud->isEditable());
     }
 
+    void everyEnabledControlIsUnderItsOwnCentre() {
+        QCOMPARE(CoveredControls(), std::vector<int>{});
+        StartModule();
+        Open();
+        QVERIFY(ConnectedState());
+        QCOMPARE(CoveredControls(), std::vector<int>{});
+    }
+
+    void pointerGoesThroughGroupBoxesAndLabels() {
+        // A click on a label opens nothing and a right-click there opens the dialog's menu,
+        // as it does on the bare background.
+        for (QLabel* label : m_dlg->findChildren<QLabel*>()) {
+            QVERIFY(label->testAttribute(Qt::WA_TransparentForMouseEvents));
+        }
+        m_closer->menuChoice = 0;
+        test::ClickAt(m_dlg->GetDlgItem(IDC_STATIC_STATUS), Qt::RightButton);
+        QCOMPARE(m_closer->menus.size(), size_t{1});
+    }
+
     void tabOrderFollowsTheTemplate() {
         StartModule();
         Open();
@@ -119,7 +148,7 @@ private slots:
         const std::vector<int> expected = {IDC_BTN_CLOSE_PORT, IDC_COMBO_BAUD, IDC_EDIT_FREQ,
                                            IDC_BTN_READ, IDC_BTN_WRITE, IDCANCEL};
         for (int id : expected) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            test::PressKey(m_dlg.get(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), m_dlg->GetDlgItem(id));
         }
     }
@@ -128,10 +157,10 @@ private slots:
         QWidget* close = m_dlg->GetDlgItem(IDCANCEL);
         close->setFocus();
         for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-            QTest::keyClick(close, key);
+            test::PressKey(m_dlg.get(), key);
             QVERIFY2(m_dlg->isVisible(), "a discarded key ended the dialog");
         }
-        QTest::mouseClick(Button(IDCANCEL), Qt::LeftButton);
+        test::ClickAt(Button(IDCANCEL));
         QVERIFY(!m_dlg->isVisible());
         QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
     }
@@ -139,16 +168,16 @@ private slots:
     void functionKeysRunTheExchangesWhenConnected() {
         StartModule();
         Open();
-        QTest::keyClick(KeyTarget(), Qt::Key_F1);
+        test::PressKey(m_dlg.get(), Qt::Key_F1);
         QCOMPARE(BoxTexts(),
                  std::vector<QString>{QStringLiteral("Baud-rate : 512 / Frequency : 457.5750")});
-        QTest::keyClick(KeyTarget(), Qt::Key_F2);
+        test::PressKey(m_dlg.get(), Qt::Key_F2);
         QCOMPARE(Status(), QStringLiteral("success"));
     }
 
     void functionKeysDoNothingWhileDisconnected() {
-        QTest::keyClick(KeyTarget(), Qt::Key_F1);
-        QTest::keyClick(KeyTarget(), Qt::Key_F2);
+        test::PressKey(m_dlg.get(), Qt::Key_F1);
+        test::PressKey(m_dlg.get(), Qt::Key_F2);
         QCOMPARE(m_dlg->m_progress->value(), 0);
         QVERIFY(DisconnectedState());
         QVERIFY(m_closer->boxes.empty());
@@ -156,7 +185,7 @@ private slots:
 
     void openOfMissingPortThenOfTheModule() {
         qputenv("ORVANE_COM1", "/dev/orvane-missing");
-        QTest::mouseClick(Button(IDC_BTN_OPEN), Qt::LeftButton);
+        test::ClickAt(Button(IDC_BTN_OPEN));
         QCOMPARE(BoxTexts(), std::vector<QString>{QStringLiteral("Port Open Error")});
         QCOMPARE(m_closer->boxes[0].icon, QMessageBox::Warning);
         QCOMPARE(m_closer->boxes[0].title, QCoreApplication::applicationName());
@@ -171,7 +200,7 @@ private slots:
     void openClosePortOpenAgain() {
         StartModule();
         Open();
-        QTest::mouseClick(Button(IDC_BTN_CLOSE_PORT), Qt::LeftButton);
+        test::ClickAt(Button(IDC_BTN_CLOSE_PORT));
         QVERIFY(!m_dlg->IsPortOpen());
         QVERIFY(DisconnectedState());
         QCOMPARE(m_dlg->m_hPortWatch, intptr_t{0});
@@ -222,13 +251,14 @@ private slots:
         StartModule();
         Open();
         QLineEdit* line = Edit();
-        line->setFocus();
-        line->selectAll();
-        QTest::keyClick(line, Qt::Key_Backspace);
+        test::ClickAt(line);
+        test::PressKey(m_dlg.get(), Qt::Key_A, Qt::ControlModifier);
+        test::PressKey(m_dlg.get(), Qt::Key_Backspace);
         if (pasted) {
-            line->insert(typed);
+            QApplication::clipboard()->setText(typed);
+            test::PressKey(m_dlg.get(), Qt::Key_V, Qt::ControlModifier);
         } else {
-            QTest::keyClicks(line, typed);
+            test::TypeText(m_dlg.get(), typed);
         }
         QCOMPARE(Status(), status);
         QCOMPARE(line->text(), edit);
@@ -238,17 +268,17 @@ private slots:
     void spaceCannotBeTypedIntoTheEdit() {
         StartModule();
         Open();
-        Edit()->setFocus();
-        Edit()->end(false);
-        QTest::keyClick(Edit(), Qt::Key_Backspace);
-        QTest::keyClick(Edit(), Qt::Key_Space);
+        test::ClickAt(Edit());
+        test::PressKey(m_dlg.get(), Qt::Key_End);
+        test::PressKey(m_dlg.get(), Qt::Key_Backspace);
+        test::PressKey(m_dlg.get(), Qt::Key_Space);
         QCOMPARE(Edit()->text(), QStringLiteral("457575"));
     }
 
     void readThroughTheButton() {
         StartModule();
         Open();
-        QTest::mouseClick(Button(IDC_BTN_READ), Qt::LeftButton);
+        test::ClickAt(Button(IDC_BTN_READ));
         QCOMPARE(BoxTexts(),
                  std::vector<QString>{QStringLiteral("Baud-rate : 512 / Frequency : 457.5750")});
         QCOMPARE(m_closer->boxes[0].icon, QMessageBox::Warning);
@@ -265,7 +295,7 @@ private slots:
         Open();
         m_dlg->m_cbBaud->setCurrentIndex(1);
         Edit()->setText(QStringLiteral("4200000"));
-        QTest::mouseClick(Button(IDC_BTN_WRITE), Qt::LeftButton);
+        test::ClickAt(Button(IDC_BTN_WRITE));
         QCOMPARE(Status(), QStringLiteral("success"));
         QCOMPARE(m_dlg->m_progress->value(), 100);
         QVERIFY(Button(IDC_BTN_READ)->isEnabled());
@@ -278,7 +308,7 @@ private slots:
         StartModule();
         Open();
         Edit()->setText(QStringLiteral("457575"));
-        QTest::mouseClick(Button(IDC_BTN_WRITE), Qt::LeftButton);
+        test::ClickAt(Button(IDC_BTN_WRITE));
         QCOMPARE(Status(), QStringLiteral("<!> Data error"));
         QVERIFY(m_sim->ReceivedFrames().empty());
     }
@@ -287,9 +317,9 @@ private slots:
         StartModule();
         Open();
         connect(m_dlg->m_progress, &QProgressBar::valueChanged, this, [this](int value) {
-            if (value == 10) QTest::mouseClick(Button(IDC_BTN_CLOSE_PORT), Qt::LeftButton);
+            if (value == 10) test::ClickAt(Button(IDC_BTN_CLOSE_PORT));
         });
-        QTest::mouseClick(Button(IDC_BTN_READ), Qt::LeftButton);
+        test::ClickAt(Button(IDC_BTN_READ));
         QVERIFY(!m_dlg->IsPortOpen());
         QCOMPARE(Status(), QStringLiteral("<!> Please confirm 'Zuv"));
         QCOMPARE(m_dlg->m_progress->value(), 100);
@@ -302,10 +332,10 @@ private slots:
         Open();
         bool hiddenDuringExchange = false;
         connect(m_dlg->m_progress, &QProgressBar::valueChanged, this, [&](int value) {
-            if (value == 5) QTest::mouseClick(Button(IDCANCEL), Qt::LeftButton);
+            if (value == 5) test::ClickAt(Button(IDCANCEL));
             if (value == 50) hiddenDuringExchange = !m_dlg->isVisible();
         });
-        QTest::mouseClick(Button(IDC_BTN_READ), Qt::LeftButton);
+        test::ClickAt(Button(IDC_BTN_READ));
         QVERIFY(hiddenDuringExchange);
         QCOMPARE(m_dlg->m_progress->value(), 100);  // the exchange ran to its end
         QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
@@ -346,7 +376,7 @@ private slots:
         QCOMPARE(m_closer->boxes[0].objectName, QStringLiteral("aboutBox"));
 
         m_closer->menuChoice = SC_CLOSE;
-        QTest::keyClick(KeyTarget(), Qt::Key_Space, Qt::AltModifier);
+        test::PressKey(m_dlg.get(), Qt::Key_Space, Qt::AltModifier);
         QCOMPARE(m_closer->menus.size(), size_t{2});
         QVERIFY(!m_dlg->isVisible());
     }
@@ -366,7 +396,7 @@ private slots:
 
     void portTooltipsShowTheMappedDevice() {
         StartModule();
-        QTest::mouseClick(m_dlg->m_cbPort, Qt::LeftButton);
+        test::ClickAt(m_dlg->m_cbPort);
         QApplication::processEvents();
         m_dlg->m_cbPort->hidePopup();
         const QString tip = m_dlg->m_cbPort->itemData(0, Qt::ToolTipRole).toString();
@@ -393,7 +423,7 @@ private slots:
         options.faults.hangUpAfterFrame = 1;
         StartModule(options);
         Open();
-        QTest::mouseClick(Button(IDC_BTN_READ), Qt::LeftButton);
+        test::ClickAt(Button(IDC_BTN_READ));
         QCOMPARE(BoxTexts(), std::vector<QString>{QString::fromLatin1(kUsbRemovedText)});
         QCOMPARE(Status(), QStringLiteral("<!> Please confirm 'Zuv"));
         QVERIFY(!m_dlg->IsPortOpen());
@@ -419,7 +449,7 @@ private slots:
     void closeByTheUserThenARemoval() {
         StartModule();
         Open();
-        QTest::mouseClick(Button(IDC_BTN_CLOSE_PORT), Qt::LeftButton);
+        test::ClickAt(Button(IDC_BTN_CLOSE_PORT));
         m_dlg->DefWindowProc(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
         QVERIFY(m_closer->boxes.empty());
         QCOMPARE(g_nUsbState, 2);
