@@ -19,6 +19,10 @@ int main(int argc, char** argv) {
         return dialog.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
     orvane::COrvaneApp app;
+    if (argc == 3 && std::strcmp(argv[1], "--control-map") == 0) {
+        // For tools that click the window from outside: where each control is on the screen.
+        app.m_controlMapPath = QString::fromLocal8Bit(argv[2]);
+    }
     app.InitInstance();
     return 0;
 }

@@ -6,8 +6,11 @@ ORVANE_PACKAGES=(
     cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
     # test and benchmark libraries
     libgtest-dev libgmock-dev libbenchmark-dev
-    # runtime libraries of the programs
-    qt6-base-dev libudev-dev libcli11-dev
+    # runtime libraries of the programs, the window's platform plugin and fonts (a Hangul
+    # font for the Korean texts)
+    qt6-base-dev qt6-qpa-plugins libudev-dev libcli11-dev fonts-dejavu-core fonts-nanum
+    # the window on a real X server: Xvfb, pointer and keys through X
+    xvfb xauth xdotool
     # packaging
     dpkg-dev file
 )

@@ -31,16 +31,13 @@ std::string Hex(const std::string& bytes) {
     return out.str();
 }
 
-void WriteLog(const std::string& path, const orvane::sim::SimModule& sim,
-              std::chrono::steady_clock::time_point start) {
-    std::ofstream log(path);
-    for (const auto& record : sim.Records()) {
-        const auto ms =
-            std::chrono::duration<double, std::milli>(record.at - start).count();
-        log << std::fixed << std::setprecision(3) << ms << ' '
-            << (record.kind == orvane::sim::SimRecord::Kind::kReceived ? "RX" : "TX") << ' '
-            << Hex(record.bytes) << '\n';
-    }
+// One line per record, written as it happens: "<ms since start> RX|TX <hex bytes>".
+void LogRecord(std::ofstream& log, const orvane::sim::SimRecord& record,
+               std::chrono::steady_clock::time_point start) {
+    const auto ms = std::chrono::duration<double, std::milli>(record.at - start).count();
+    log << std::fixed << std::setprecision(3) << ms << ' '
+        << (record.kind == orvane::sim::SimRecord::Kind::kReceived ? "RX" : "TX") << ' '
+        << Hex(record.bytes) << std::endl;
 }
 
 }  // namespace
@@ -61,7 +58,8 @@ int main(int argc, char** argv) {
     app.add_option("--frequency", options.frequency, "initial frequency text");
     app.add_flag("--no-pace", noPace, "send answers at once instead of at 9600 8N2 speed");
     app.add_option("--link", link, "make a symlink PATH to the pty");
-    app.add_option("--log", logPath, "record every frame received and sent, with times, to FILE");
+    app.add_option("--log", logPath,
+                   "record every frame received and sent, with times, to FILE as it happens");
     auto* faults = app.add_option_group("Faults", "change the answers (all answers, or --only)");
     faults->add_flag("--silent", options.faults.silent, "never answer");
     faults->add_option("--delay", options.faults.delayMs, "answer N ms late");
@@ -81,6 +79,8 @@ int main(int argc, char** argv) {
                                       "hang up (as if unplugged) N ms after start");
     auto* hangFrame = faults->add_option("--hang-up-after-frame", hangUpFrame,
                                          "hang up right after the Nth frame received");
+    faults->add_flag("--flood", options.faults.flood,
+                     "send filler bytes without pause, faster than any line (a faulty device)");
     app.footer("--exec [--] CMD [ARGS...]  (last) run CMD with ORVANE_COM1 set to the pty and\n"
                "                            exit with its status");
     // Everything after --exec (and an optional --) is the command, untouched by the parser.
@@ -104,8 +104,19 @@ int main(int argc, char** argv) {
     if (*hangMs) options.faults.hangUpAfterMs = hangUpMs;
     if (*hangFrame) options.faults.hangUpAfterFrame = hangUpFrame;
 
-    orvane::sim::SimModule sim(options);
     const auto start = std::chrono::steady_clock::now();
+    std::ofstream log;
+    if (!logPath.empty()) {
+        log.open(logPath, std::ios::trunc);
+        if (!log) {
+            std::cerr << "orvane-sim: cannot write " << logPath << '\n';
+            return 1;
+        }
+        options.onRecord = [&log, start](const orvane::sim::SimRecord& record) {
+            LogRecord(log, record, start);
+        };
+    }
+    orvane::sim::SimModule sim(options);
     if (!sim.Start()) {
         std::cerr << "orvane-sim: cannot open a pseudo-terminal: " << std::strerror(errno)
                   << '\n';
@@ -149,6 +160,5 @@ int main(int argc, char** argv) {
     }
     sim.Stop();
     if (!link.empty()) ::unlink(link.c_str());
-    if (!logPath.empty()) WriteLog(logPath, sim, start);
     return status;
 }

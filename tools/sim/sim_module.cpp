@@ -53,6 +53,15 @@ struct SimModule::Impl {
     Clock::time_point lineFree{};  // when the simulated line has sent its last queued byte
     bool hungUp = false;
     bool hangUpRequested = false;
+    std::atomic<bool> flooding{false};      // relaxed: a request, read at the next pass
+    std::atomic<uint64_t> floodBytes{0};    // relaxed: a statistic
+
+    void RecordLocked(SimRecord record) {
+        records.push_back(std::move(record));
+        if (options.onRecord) {
+            options.onRecord(records.back());
+        }
+    }
 
     void Kick() {
         const uint64_t one = 1;
@@ -65,7 +74,7 @@ struct SimModule::Impl {
             return;
         }
         Clock::time_point due = std::max(notBefore, lineFree);
-        records.push_back({SimRecord::Kind::kSent, due, bytes});
+        RecordLocked({SimRecord::Kind::kSent, due, bytes});
         for (char byte : bytes) {
             outgoing.emplace_back(due, byte);
             if (options.pace) {
@@ -105,7 +114,7 @@ struct SimModule::Impl {
     // Answers one complete frame (junk before its SOH included). Lock held.
     void HandleFrameLocked(const std::string& frame, Clock::time_point now) {
         frames.push_back(frame);
-        records.push_back({SimRecord::Kind::kReceived, now, frame});
+        RecordLocked({SimRecord::Kind::kReceived, now, frame});
         changed.notify_all();
         const size_t soh = frame.find(SOH);
         if (soh == std::string::npos) {
@@ -223,10 +232,17 @@ struct SimModule::Impl {
                 timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
                 timeoutPtr = &timeout;
             }
-            pollfd fds[2] = {{kickFd, POLLIN, 0}, {masterFd, POLLIN, 0}};
+            const bool flood = flooding.load(std::memory_order_relaxed) && masterFd >= 0;
+            pollfd fds[2] = {{kickFd, POLLIN, 0},
+                             {masterFd, static_cast<short>(POLLIN | (flood ? POLLOUT : 0)), 0}};
             const nfds_t count = masterFd >= 0 ? 2 : 1;
             if (::ppoll(fds, count, timeoutPtr, nullptr) < 0) {
                 continue;
+            }
+            if (flood && (fds[1].revents & POLLOUT) != 0) {
+                static const std::string filler(4096, 'x');
+                const ssize_t n = ::write(masterFd, filler.data(), filler.size());
+                if (n > 0) floodBytes.fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
             }
             if ((fds[0].revents & POLLIN) != 0) {
                 uint64_t value = 0;
@@ -243,6 +259,7 @@ SimModule::SimModule(SimOptions options) : m_impl(std::make_unique<Impl>()) {
     m_impl->options = std::move(options);
     m_impl->rateCode = m_impl->options.rateCode;
     m_impl->frequency = m_impl->options.frequency;
+    m_impl->flooding.store(m_impl->options.faults.flood, std::memory_order_relaxed);
 }
 
 SimModule::~SimModule() { Stop(); }
@@ -309,6 +326,15 @@ void SimModule::HangUp() {
     m_impl->Kick();
     std::unique_lock lock(m_impl->mutex);
     m_impl->changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_impl->hungUp; });
+}
+
+void SimModule::SetFlood(bool on) {
+    m_impl->flooding.store(on, std::memory_order_relaxed);
+    m_impl->Kick();
+}
+
+uint64_t SimModule::FloodBytes() const {
+    return m_impl->floodBytes.load(std::memory_order_relaxed);
 }
 
 std::vector<SimRecord> SimModule::Records() const {

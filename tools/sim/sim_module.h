@@ -7,7 +7,8 @@
 //   COMMPASS?  SOH "YES" ETX EOT
 //   C1..C6     no answer; C7 stores B and F, then SOH "SUCCESS" ETX EOT
 // Output is paced like a 9600 8N2 line (one byte each 1146 us) unless `pace` is off. Faults
-// change the answers so that every outcome of the exchanges can be produced on demand.
+// change the answers so that every outcome of the exchanges can be produced on demand; a flood
+// stands for a faulty device that sends faster than any line.
 //
 // Every frame received and every answer sent is recorded with its time; Frames() and the
 // wait helpers may be called from any thread.
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,6 +41,13 @@ struct SimFaults {
     std::string only;
     std::optional<uint32_t> hangUpAfterMs;     // hang up this long after Start
     std::optional<uint32_t> hangUpAfterFrame;  // hang up after the Nth frame received
+    bool flood = false;  // send filler bytes without pause, as fast as the pty takes them
+};
+
+struct SimRecord {
+    enum class Kind { kReceived, kSent } kind;
+    std::chrono::steady_clock::time_point at;  // first byte (sent) or last byte (received)
+    std::string bytes;
 };
 
 struct SimOptions {
@@ -46,12 +55,9 @@ struct SimOptions {
     std::string rateCode = "5";
     std::string frequency = "4575750";
     SimFaults faults;
-};
-
-struct SimRecord {
-    enum class Kind { kReceived, kSent } kind;
-    std::chrono::steady_clock::time_point at;  // first byte (sent) or last byte (received)
-    std::string bytes;
+    // Called on the serving thread (or the caller of SendRaw) as each record is made, with the
+    // module's lock held: keep it short and do not call back into the module.
+    std::function<void(const SimRecord&)> onRecord;
 };
 
 class SimModule {
@@ -71,6 +77,10 @@ public:
     void SendRaw(std::string bytes);
     // Closes the pty's master side now: the host sees a hang-up.
     void HangUp();
+    // Starts or stops a flood of filler bytes (as the `flood` fault does from the start).
+    void SetFlood(bool on);
+    // Filler bytes sent so far by the flood.
+    uint64_t FloodBytes() const;
 
     std::vector<SimRecord> Records() const;
     std::vector<std::string> ReceivedFrames() const;
