@@ -16,6 +16,7 @@
 #include "app/about_dlg.h"
 #include "app/banner_geometry.h"
 #include "app/port_tooltips.h"
+#include "exchange/exchange_guard.h"
 #include "exchange/paced_wait.h"
 #include "exchange/read_exchange.h"
 #include "exchange/write_exchange.h"
@@ -24,7 +25,6 @@
 #include "protocol/frame_marks.h"
 #include "protocol/setting_rules.h"
 #include "res/resources.h"
-#include "serial/removal_monitor.h"
 
 namespace orvane {
 
@@ -40,10 +40,11 @@ std::string Bytes(const QString& text) { return text.toLatin1().toStdString(); }
 
 }  // namespace
 
-COrvaneDlg::COrvaneDlg(QWidget* parent)
-    : QDialog(parent), m_systemMenu([this](unsigned command) {
-          Route(DialogMessage::kSysCommand, 0, {command, 0});
-      }) {
+COrvaneDlg::COrvaneDlg(RemovalMonitorFactory removalMonitors)
+    : QDialog(nullptr),
+      m_systemMenu(
+          [this](unsigned command) { Route(DialogMessage::kSysCommand, 0, {command, 0}); }),
+      m_removalMonitors(std::move(removalMonitors)) {
     RegisterResourceData();
     for (const char* path : kIconResources) {
         m_hIcon.addFile(QString::fromLatin1(path));
@@ -197,8 +198,11 @@ void COrvaneDlg::SetControlState(std::string text) {
     GetDlgItem(IDC_BTN_CLOSE_PORT)->setVisible(connected);
     GetDlgItem(IDC_EDIT_FREQ)->setEnabled(connected);
     GetDlgItem(IDC_COMBO_BAUD)->setEnabled(connected);
-    GetDlgItem(IDC_BTN_WRITE)->setEnabled(connected);
-    GetDlgItem(IDC_BTN_READ)->setEnabled(connected);
+    // READ and WRITE follow "connected and idle": an exchange that runs enables them itself
+    // when it ends.
+    const bool exchangesAllowed = connected && !IsExchangeRunning();
+    GetDlgItem(IDC_BTN_WRITE)->setEnabled(exchangesAllowed);
+    GetDlgItem(IDC_BTN_READ)->setEnabled(exchangesAllowed);
 }
 
 void COrvaneDlg::OnBnClickedBtnOpen() {
@@ -310,9 +314,11 @@ bool COrvaneDlg::event(QEvent* event) {
         return true;
     }
     if (event->type() == kWatcherMessageEvent) {
-        // The watcher's own messages have no owner window.
+        // The watcher's own messages have no owner window. While this one is up the watcher
+        // counts further drops instead of posting them: one box at a time.
         ShowMessageBox(nullptr,
                        Latin1(static_cast<WatcherMessageEvent*>(event)->Text()));
+        m_comm.WatcherMessageSeen();
         return true;
     }
     if (event->type() == kPortHangUpEvent) {

@@ -18,6 +18,7 @@
 #include "platform/event_table.h"
 #include "platform/port_events.h"
 #include "platform/system_menu.h"
+#include "serial/removal_monitor.h"
 
 class QComboBox;
 class QLabel;
@@ -27,7 +28,6 @@ class QSocketNotifier;
 namespace orvane {
 
 class KeyboardFilter;
-class RemovalMonitor;
 
 // The removal watch's state: 0 never armed, 1 armed, 2 a removal taken. UI thread only.
 extern int32_t g_nUsbState;
@@ -39,7 +39,8 @@ inline constexpr const char* kUsbRemovedText =
 
 class COrvaneDlg : public QDialog, public PortFrontEnd {
 public:
-    explicit COrvaneDlg(QWidget* parent = nullptr);
+    // `removalMonitors` makes the device-removal monitor on the first OPEN.
+    explicit COrvaneDlg(RemovalMonitorFactory removalMonitors = &RemovalMonitor::Create);
     ~COrvaneDlg() override;
 
     // ---- handlers (the event table routes to them) ----
@@ -104,6 +105,7 @@ private:
     SystemMenu m_systemMenu;
     QtPortNotify m_notify{this};
     KeyboardFilter* m_keyboardFilter = nullptr;
+    RemovalMonitorFactory m_removalMonitors;
     std::unique_ptr<RemovalMonitor> m_removalMonitor;    // made on the first OPEN
     std::unique_ptr<QSocketNotifier> m_removalNotifier;  // declared after: deleted first
     bool m_inUpdateData = false;  // edit notifications are ignored while UpdateData writes

@@ -9,13 +9,13 @@
 
 namespace orvane {
 
-// The monitor and its notifier are made on the first OPEN and live as long as the dialog:
-// CLOSE runs inside the notifier's own signal on the removal path, so disarming only turns the
-// notifier off, and arming drops the events that came while it was off.
+// The monitor and its notifier are made on the first OPEN and stay on as long as the dialog
+// lives: CLOSE runs inside the notifier's own signal on the removal path, and a removal after
+// the user's CLOSE still moves the state to 2 (with nothing else to do).
 void COrvaneDlg::RegisterPortWatch() {
     m_hPortWatch = m_comm.m_hPort;
     if (m_removalMonitor == nullptr) {
-        m_removalMonitor = RemovalMonitor::Create();
+        m_removalMonitor = m_removalMonitors ? m_removalMonitors() : nullptr;
         if (m_removalMonitor == nullptr) {
             return;  // no udev: the port's own hang-up still reports a removal
         }
@@ -24,15 +24,11 @@ void COrvaneDlg::RegisterPortWatch() {
         connect(m_removalNotifier.get(), &QSocketNotifier::activated, this,
                 [this] { OnRemovalMonitorReadable(); });
     }
-    m_removalMonitor->TakeRemovals();
-    m_removalNotifier->setEnabled(true);
     m_hPortNotify = m_removalMonitor->Fd();
 }
 
 void COrvaneDlg::DisarmPortWatch() {
-    if (m_removalNotifier != nullptr) {
-        m_removalNotifier->setEnabled(false);
-    }
+    // The monitor stays readable: only the port's registration goes.
     m_hPortNotify = 0;
 }
 

@@ -29,10 +29,16 @@ public:
 
     void EmptyReply() override { m_strReply.clear(); }
 
-    // WM_PORT_RECEIVED: moves every byte queued in the ring now to the end of m_strReply
-    // (0x00 bytes dropped). Returns 1.
+    // The reply text keeps at most this many bytes; a module's replies are under 100 bytes,
+    // and a device that never stops sending must not grow it without end.
+    static constexpr size_t kReplyLimit = 64 * 1024;
+
+    // WM_PORT_RECEIVED: lets the watcher post again, then moves every byte queued in the ring
+    // now to the end of m_strReply (0x00 bytes, and bytes beyond kReplyLimit, dropped).
+    // Returns 1.
     long OnPortReceived() {
-        m_comm.RxDrainInto(m_strReply);
+        m_comm.RxPostTaken();
+        m_comm.RxDrainInto(m_strReply, kReplyLimit);
         return 1;
     }
 

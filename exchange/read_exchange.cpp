@@ -1,6 +1,7 @@
 #include "exchange/read_exchange.h"
 
 #include "exchange/exchange_front_end.h"
+#include "exchange/exchange_guard.h"
 #include "exchange/exchange_texts.h"
 #include "exchange/paced_wait.h"
 #include "protocol/frame_marks.h"
@@ -41,9 +42,10 @@ void Judge(IExchangeFrontEnd& ui, std::string collected, ReadResult& result) {
 
 ReadResult RunReadExchange(IExchangeFrontEnd& ui) {
     ReadResult result;
-    if (!ui.IsPortOpen()) {
+    if (!ui.IsPortOpen() || IsExchangeRunning()) {
         return result;
     }
+    const ExchangeRunningScope running;
     ui.EnableExchangeButtons(false);
     ui.SetStatusText("");
 

@@ -2,9 +2,9 @@
 // shows them in the result box, or puts the failure on the status line. Runs start to end on
 // the user-interface thread; nominal length 605 ms of paced waits.
 //
-// It does not run while the port is closed (outcome kNotRun, nothing touched). When the port
-// is closed during one of its waits it runs to its end, and at the end READ and WRITE follow
-// the connection state (they stay disabled while disconnected).
+// It does not run while the port is closed or another exchange runs (outcome kNotRun, nothing
+// touched). When the port is closed during one of its waits it runs to its end, and at the end
+// READ and WRITE follow the connection state (they stay disabled while disconnected).
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "exchange/write_exchange.h"
 
 #include "exchange/exchange_front_end.h"
+#include "exchange/exchange_guard.h"
 #include "exchange/exchange_texts.h"
 #include "exchange/paced_wait.h"
 #include "protocol/frame_marks.h"
@@ -20,9 +21,10 @@ void Finish(WriteResult& result, WriteOutcome outcome, std::string_view status) 
 
 WriteResult RunWriteExchange(IExchangeFrontEnd& ui) {
     WriteResult result;
-    if (!ui.IsPortOpen()) {
+    if (!ui.IsPortOpen() || IsExchangeRunning()) {
         return result;
     }
+    const ExchangeRunningScope running;
     ui.EnableExchangeButtons(false);
     ui.SetStatusText("");
     StepProgress(ui, 0, 10, 2);

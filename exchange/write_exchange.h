@@ -3,9 +3,9 @@
 // user-interface thread; nominal length 1220 ms of paced waits plus the writes.
 //
 // The frequency is refused ("<!> Data error", nothing sent, g_strCommand untouched) unless
-// its leading-number value is allowed. It does not run while the port is closed; when the
-// port closes during a wait it runs to its end, and READ and WRITE then follow the
-// connection state.
+// its leading-number value is allowed. It does not run while the port is closed or another
+// exchange runs; when the port closes during a wait it runs to its end, and READ and WRITE
+// then follow the connection state.
 #pragma once
 
 #include <string>

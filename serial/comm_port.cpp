@@ -27,7 +27,7 @@ bool CCommPort::RxStore(const uint8_t* bytes, uint32_t n) {
     return true;
 }
 
-int32_t CCommPort::RxDrainInto(std::string& out) {
+int32_t CCommPort::RxDrainInto(std::string& out, size_t limit) {
     // acquire: every slot up to `in` was stored before `in` was published.
     const int32_t in = m_nRxIn.load(std::memory_order_acquire);
     // relaxed: only this thread writes m_nRxOut.
@@ -38,11 +38,51 @@ int32_t CCommPort::RxDrainInto(std::string& out) {
         pos = (pos + 1) % kRingSize;
         // release: the byte is read before its slot is handed back to the producer.
         m_nRxOut.store(pos, std::memory_order_release);
-        if (byte != 0) {
+        if (byte != 0 && out.size() < limit) {
             out += static_cast<char>(byte);
         }
     }
     return n;
+}
+
+// The two post gates. Each side's exchange is a read-modify-write, so the front end's
+// acq_rel exchange in RxPostTaken reads the value of the watcher's latest claim: bytes the
+// watcher stored before a claim that found a post pending are visible to the drain that
+// follows RxPostTaken, and no byte waits for a post that never comes.
+bool CCommPort::ClaimRxPost() {
+    // acq_rel: publishes the bytes stored before the claim to the front end's RxPostTaken.
+    return !m_bRxPostPending.exchange(true, std::memory_order_acq_rel);
+}
+
+void CCommPort::RxPostTaken() {
+    // acq_rel: sees every byte stored before the watcher's last claim (see above).
+    m_bRxPostPending.exchange(false, std::memory_order_acq_rel);
+}
+
+bool CCommPort::ClaimWatcherMessage() {
+    // relaxed: the message carries no data of the ring.
+    return !m_bMessagePending.exchange(true, std::memory_order_relaxed);
+}
+
+void CCommPort::WatcherMessageSeen() {
+    // relaxed: as ClaimWatcherMessage.
+    m_bMessagePending.store(false, std::memory_order_relaxed);
+}
+
+void CCommPort::ResetPostGates() {
+    // relaxed: the watcher thread that reads them has not started yet (its start orders them).
+    m_bRxPostPending.store(false, std::memory_order_relaxed);
+    m_bMessagePending.store(false, std::memory_order_relaxed);
+}
+
+uint32_t CCommPort::RxDroppedChunks() const {
+    // relaxed: a statistic.
+    return m_nRxDropped.load(std::memory_order_relaxed);
+}
+
+void CCommPort::CountDroppedChunk() {
+    // relaxed: a statistic.
+    m_nRxDropped.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace orvane

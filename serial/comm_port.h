@@ -16,6 +16,14 @@
 //   kRingSize - 1. m_nRxIn is written by the watcher only, m_nRxOut by the user-interface
 //   thread only; each is published with release and read with acquire, and neither is ever
 //   reset (not by Open, not by Close), so bytes queued before Close are still drained.
+//
+// The watcher's posts
+//   At most one WM_PORT_RECEIVED and one watcher message are pending at a time, so a sender
+//   faster than the line cannot flood the user-interface thread's queue. The watcher claims a
+//   post (ClaimRxPost, ClaimWatcherMessage) and posts only when the claim succeeds; the front
+//   end gives it back when it handles the post (RxPostTaken, before it drains) or when the user
+//   has dismissed the message (WatcherMessageSeen). Chunks dropped on a full ring are counted
+//   in m_nRxDropped whether or not a message went out for them.
 #pragma once
 
 #include <array>
@@ -61,8 +69,18 @@ public:
     // Producer: stores all n bytes, or none when they do not fit (returns false).
     bool RxStore(const uint8_t* bytes, uint32_t n);
     // Consumer: takes the count queued at entry once, moves that many bytes to the end of
-    // `out`, dropping 0x00 bytes. Returns the number of bytes taken from the ring.
-    int32_t RxDrainInto(std::string& out);
+    // `out`, dropping 0x00 bytes, and dropping every byte that would make `out` longer than
+    // `limit`. Returns the number of bytes taken from the ring.
+    int32_t RxDrainInto(std::string& out, size_t limit = std::string::npos);
+
+    // ---- the watcher's posts (see above) ----
+    bool ClaimRxPost();           // watcher thread
+    bool ClaimWatcherMessage();   // watcher thread
+    void RxPostTaken();           // user-interface thread
+    void WatcherMessageSeen();    // user-interface thread
+    // Chunks dropped because the ring was full, since construction. Any thread.
+    uint32_t RxDroppedChunks() const;
+    void CountDroppedChunk();     // watcher thread
 
     // ---- watcher side (serial/watcher.cpp) ----
     enum class PortEvent { kReceived, kWoken, kHungUp, kReceivedThenHungUp };
@@ -83,8 +101,15 @@ public:
     std::atomic<int32_t> m_nRxOut{0};
 
 private:
+    std::atomic<bool> m_bRxPostPending{false};
+    std::atomic<bool> m_bMessagePending{false};
+    std::atomic<uint32_t> m_nRxDropped{0};
+
     friend class CommPortTestPeer;  // tests drive Read without a watcher
 
+    // A new watcher starts with no post pending (one left from an earlier port may never be
+    // handled). Called by Open before the watcher starts.
+    void ResetPostGates();
     // Opens and configures the device into m_hPort and the wake-up channel; no watcher.
     bool OpenDevice(const std::string& path, uint32_t baudRate, uint8_t byteSize,
                     uint8_t stopBits, uint8_t parity);

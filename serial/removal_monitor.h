@@ -1,34 +1,32 @@
-// Device-removal notices from udev: a "remove" event of any device of the watched kinds (USB
-// devices, ttys, disks, HID and hidraw devices, network interfaces, parallel ports) counts;
-// which device went away is not examined.
+// Device-removal notices: a "remove" event of any device of the watched kinds (USB devices,
+// ttys, disks, HID and hidraw devices, network interfaces, parallel ports) counts; which device
+// went away is not examined.
 //
-// The monitor is a file descriptor for the front end's event loop: when it is readable, call
-// TakeRemovals(). Where udev does not run (a container, a chroot) it opens without error and
-// stays silent. Single-threaded: create, poll and read on one thread.
+// A monitor is a file descriptor for the front end's event loop: when it is readable, call
+// TakeRemovals(). Single-threaded: create, poll and read on one thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace orvane {
 
 class RemovalMonitor {
 public:
-    // Null when the monitor cannot be set up at all (no netlink socket).
-    static std::unique_ptr<RemovalMonitor> Create();
-    ~RemovalMonitor();
-    RemovalMonitor(const RemovalMonitor&) = delete;
-    RemovalMonitor& operator=(const RemovalMonitor&) = delete;
+    virtual ~RemovalMonitor() = default;
 
     // Readable when events are waiting.
-    int Fd() const;
+    virtual int Fd() const = 0;
 
     // Reads every waiting event; returns how many were removals of watched devices.
-    int TakeRemovals();
+    virtual int TakeRemovals() = 0;
 
-private:
-    struct Impl;
-    explicit RemovalMonitor(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> m_impl;
+    // The system's monitor (udev on Linux). Where udev does not run (a container, a chroot) it
+    // opens without error and stays silent. Null when it cannot be set up at all.
+    static std::unique_ptr<RemovalMonitor> Create();
 };
+
+// Makes a monitor; front ends take one so that tests can stand in for the system's.
+using RemovalMonitorFactory = std::function<std::unique_ptr<RemovalMonitor>()>;
 
 }  // namespace orvane

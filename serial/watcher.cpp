@@ -33,12 +33,22 @@ uint32_t ThreadWatchComm(CCommPort* port) {
         if (event == CCommPort::PortEvent::kReceived ||
             event == CCommPort::PortEvent::kReceivedThenHungUp) {
             for (uint32_t n = port->Read(chunk.data()); n != 0; n = port->Read(chunk.data())) {
-                if (!port->RxStore(chunk.data(), n) && notify != nullptr) {
-                    notify->PostWatcherMessage("buff full");
+                if (!port->RxStore(chunk.data(), n)) {
+                    port->CountDroppedChunk();
+                    if (notify != nullptr && port->ClaimWatcherMessage()) {
+                        notify->PostWatcherMessage("buff full");
+                    }
+                } else if (notify != nullptr && port->ClaimRxPost()) {
+                    // Posted as bytes come, so a sender that never pauses still gets drained.
+                    notify->PostPortReceived();
+                }
+                // acquire: a Close during a flood ends the pass between chunks.
+                if (!port->m_bPortOpen.load(std::memory_order_acquire)) {
+                    break;
                 }
             }
-            if (notify != nullptr) {
-                notify->PostPortReceived();
+            if (notify != nullptr && port->ClaimRxPost()) {
+                notify->PostPortReceived();  // the pass's own post, unless one is pending
             }
         }
         if (event == CCommPort::PortEvent::kHungUp ||

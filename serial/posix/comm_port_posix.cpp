@@ -114,6 +114,7 @@ bool CCommPort::Open(std::string portName, uint32_t baudRate, uint8_t byteSize,
     if (!OpenDevice(*path, baudRate, byteSize, stopBits, parity)) {
         return false;
     }
+    ResetPostGates();
     // release: the watcher that starts next finds the flag set and the fields above written.
     m_bPortOpen.store(true, std::memory_order_release);
     try {

@@ -198,6 +198,33 @@ TEST_F(CommPort, FullRingDropsTheChunkWithBuffFull) {
     port.Close();
 }
 
+// A device that sends faster than any line: the ring fills and stays full because nobody
+// drains it. Each kind of post is pending at most once until the front end hands it back, the
+// drops are counted, and Close still ends the watcher, which would otherwise read forever.
+TEST_F(CommPort, FloodPostsEachKindOnceUntilHandedBackAndCloseEndsIt) {
+    CCommPort port;
+    ASSERT_TRUE(OpenLine(port, m_sim->SlavePath()));
+    m_sim->SetFlood(true);
+    ASSERT_TRUE(WaitUntil([&] { return port.RxDroppedChunks() >= 20; }));
+    EXPECT_EQ(m_notify.Messages(), std::vector<std::string>{"buff full"});
+    EXPECT_EQ(m_notify.Received(), 1);
+
+    port.WatcherMessageSeen();  // the user dismissed the box
+    const uint32_t dropped = port.RxDroppedChunks();
+    ASSERT_TRUE(WaitUntil([&] { return port.RxDroppedChunks() > dropped; }));
+    ASSERT_TRUE(m_notify.WaitForMessages(2));
+
+    port.RxPostTaken();  // the front end handled WM_PORT_RECEIVED and drains
+    std::string text;
+    port.RxDrainInto(text, 100);
+    EXPECT_EQ(text, std::string(100, 'x')) << "the drain keeps no more than its limit";
+    EXPECT_TRUE(m_notify.WaitForReceived(2)) << "stored bytes are posted again";
+
+    port.Close();
+    EXPECT_FALSE(port.m_hWatcher.joinable());
+    EXPECT_EQ(m_notify.Messages().size(), size_t{2}) << "no message while one is pending";
+}
+
 TEST_F(CommPort, HangUpIsReportedOnceAndThenCostsNoCpu) {
     CCommPort port;
     ASSERT_TRUE(OpenLine(port, m_sim->SlavePath()));

@@ -9,8 +9,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -39,6 +41,8 @@ public:
     unsigned menuChoice = 0;
     // Runs while the box is up, before it is closed.
     std::function<void(const SeenBox&)> whileOpen;
+    // The most boxes that were up at once (a box opened while the hook of another runs counts).
+    int maxDepth = 0;
 
 private:
     void Poll() {
@@ -58,8 +62,9 @@ private:
             return;
         }
         auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (modal == nullptr || modal == m_handling) return;
-        m_handling = modal;
+        if (modal == nullptr || m_handling.contains(modal)) return;
+        m_handling.insert(modal);
+        maxDepth = std::max(maxDepth, static_cast<int>(m_handling.size()));
         SeenBox seen{modal->objectName(), modal->windowTitle(), {}, QMessageBox::NoIcon};
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             seen.text = box->text();
@@ -75,11 +80,11 @@ private:
                 modal->accept();
             }
         }
-        m_handling = nullptr;
+        m_handling.remove(modal);
     }
 
     QTimer m_timer;
-    QDialog* m_handling = nullptr;
+    QSet<QDialog*> m_handling;  // the boxes up now, outermost first
 };
 
 }  // namespace orvane::test

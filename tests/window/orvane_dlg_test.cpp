@@ -2,6 +2,7 @@
 // module.
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -14,6 +15,7 @@
 #include "app/orvane_dlg.h"
 #include "exchange/paced_wait.h"
 #include "res/resource_ids.h"
+#include "tests/window/fake_removal_monitor.h"
 #include "tests/window/modal_closer.h"
 #include "tests/window/window_input.h"
 #include "tools/sim/sim_module.h"
@@ -25,6 +27,7 @@ class OrvaneDlgTest : public QObject {
 
 private:
     std::unique_ptr<sim::SimModule> m_sim;
+    std::unique_ptr<test::FakeRemovals> m_removals;  // outlives the dialog
     std::unique_ptr<COrvaneDlg> m_dlg;
     std::unique_ptr<test::ModalCloser> m_closer;
 
@@ -67,6 +70,14 @@ private:
         }
         return covered;
     }
+    static long ResidentKiB() {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly)) return 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+        }
+        return 0;
+    }
     std::vector<QString> BoxTexts() {
         std::vector<QString> texts;
         for (const auto& box : m_closer->boxes) texts.push_back(box.text);
@@ -78,13 +89,15 @@ private slots:
         g_nUsbState = 0;
         qunsetenv("ORVANE_COM1");
         m_closer = std::make_unique<test::ModalCloser>();
-        m_dlg = std::make_unique<COrvaneDlg>();
+        m_removals = std::make_unique<test::FakeRemovals>();
+        m_dlg = std::make_unique<COrvaneDlg>(m_removals->Factory());
         m_dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
         m_dlg->activateWindow();
     }
     void cleanup() {
         m_dlg.reset();
+        m_removals.reset();
         m_sim.reset();
         m_closer.reset();
     }
@@ -403,6 +416,37 @@ private slots:
         QVERIFY2(tip.startsWith(QString::fromStdString(m_sim->SlavePath())), qPrintable(tip));
     }
 
+    // ---- a device that floods the line ---------------------------------------------------------
+
+    void floodShowsOneBoxAtATimeAndClosePortStillWorks() {
+        StartModule();
+        Open();
+        const long rssBefore = ResidentKiB();
+        int boxesSeenWhileUp = 0;
+        m_closer->whileOpen = [&](const test::SeenBox&) {
+            // The user leaves the box up while the device goes on sending.
+            const uint32_t dropped = m_dlg->m_comm.RxDroppedChunks();
+            QTRY_VERIFY_WITH_TIMEOUT(m_dlg->m_comm.RxDroppedChunks() > dropped + 20, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_sim->FloodBytes() > 32u << 20, 60000);
+            boxesSeenWhileUp = static_cast<int>(m_closer->boxes.size());
+        };
+        m_sim->SetFlood(true);
+        QTRY_COMPARE_WITH_TIMEOUT(m_closer->boxes.size(), size_t{1}, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(boxesSeenWhileUp != 0, 60000);
+        QCOMPARE(boxesSeenWhileUp, 1);
+        QCOMPARE(m_closer->boxes[0].text, QStringLiteral("buff full"));
+        QCOMPARE(m_closer->maxDepth, 1);
+        QVERIFY(m_dlg->m_strReply.size() <= PortFrontEnd::kReplyLimit);
+        QVERIFY2(ResidentKiB() - rssBefore < 16 * 1024,
+                 "memory grows with the bytes the device sends");
+
+        // The window still answers the pointer, and CLOSE port ends the watcher mid-flood.
+        test::ClickAt(Button(IDC_BTN_CLOSE_PORT));
+        QVERIFY(!m_dlg->IsPortOpen());
+        QVERIFY(DisconnectedState());
+        m_sim->SetFlood(false);
+    }
+
     // ---- removal of the USB bridge -----------------------------------------------------------
 
     void removalWhileOpenAndIdle() {
@@ -436,34 +480,63 @@ private slots:
         Open();
         int closesSeen = 0;
         m_closer->whileOpen = [&](const test::SeenBox&) {
-            m_dlg->DefWindowProc(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
+            m_removals->Remove();  // another interface of the same device
+            // The box's own loop takes it while the user reads the box.
+            QTRY_VERIFY_WITH_TIMEOUT(!m_removals->Pending(), 10000);
             closesSeen += m_dlg->IsPortOpen() ? 0 : 1;
         };
-        m_dlg->DefWindowProc(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
-        QCOMPARE(m_closer->boxes.size(), size_t{1});
+        m_removals->Remove();
+        QTRY_COMPARE_WITH_TIMEOUT(m_closer->boxes.size(), size_t{1}, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->IsPortOpen(), 10000);
         QCOMPARE(closesSeen, 0);  // the port closes after the box, not during it
-        QVERIFY(!m_dlg->IsPortOpen());
+        QCOMPARE(m_closer->maxDepth, 1);
         QCOMPARE(g_nUsbState, 2);
+        QVERIFY(DisconnectedState());
+        QCOMPARE(m_closer->boxes.size(), size_t{1});
     }
 
     void closeByTheUserThenARemoval() {
         StartModule();
         Open();
         test::ClickAt(Button(IDC_BTN_CLOSE_PORT));
-        m_dlg->DefWindowProc(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
+        QCOMPARE(g_nUsbState, 1);
+        m_removals->Remove();
+        QTRY_COMPARE_WITH_TIMEOUT(g_nUsbState, 2, 10000);
         QVERIFY(m_closer->boxes.empty());
-        QCOMPARE(g_nUsbState, 2);
+        QVERIFY(DisconnectedState());
         Open();
         QCOMPARE(g_nUsbState, 1);
         QVERIFY(m_dlg->m_hPortWatch != 0);
+        QCOMPARE(m_removals->MonitorsMade(), 1);  // one monitor for the dialog's life
     }
 
     void noticeBeforeAnyOpenDoesNothing() {
-        m_dlg->DefWindowProc(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
+        m_removals->Remove();  // nothing watches yet: no monitor before the first OPEN
         m_dlg->DefWindowProc(WM_DEVICECHANGE, 0x8000, 0);  // an arrival
+        QCOMPARE(m_removals->MonitorsMade(), 0);
         QVERIFY(m_closer->boxes.empty());
         QCOMPARE(g_nUsbState, 0);
         QVERIFY(DisconnectedState());
+    }
+
+    void closePortThenOpenDuringAWaitKeepsReadAndWriteDisabled() {
+        StartModule();
+        Open();
+        bool exchangesEnabledInsideTheWait = true;
+        connect(m_dlg->m_progress, &QProgressBar::valueChanged, this, [&](int value) {
+            if (value != 10) return;
+            test::ClickAt(Button(IDC_BTN_CLOSE_PORT));
+            test::ClickAt(Button(IDC_BTN_OPEN));
+            exchangesEnabledInsideTheWait =
+                Button(IDC_BTN_READ)->isEnabled() || Button(IDC_BTN_WRITE)->isEnabled();
+            test::ClickAt(Button(IDC_BTN_READ));   // disabled: nothing happens
+            test::PressKey(m_dlg.get(), Qt::Key_F2);
+        });
+        test::ClickAt(Button(IDC_BTN_READ));
+        QVERIFY(!exchangesEnabledInsideTheWait);
+        QVERIFY(ConnectedState());  // enabled again once the exchange has ended
+        // Only the first exchange's two frames: no second exchange ran inside its wait.
+        QCOMPARE(m_sim->ReceivedFrames().size(), size_t{2});
     }
 };
 

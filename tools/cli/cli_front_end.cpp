@@ -65,6 +65,7 @@ bool CliFrontEnd::event(QEvent* event) {
         return true;
     }
     if (event->type() == kWatcherMessageEvent) {
+        // Not handed back to the watcher: a run shows each message once.
         std::cerr << "orvanectl: " << static_cast<WatcherMessageEvent*>(event)->Text() << '\n';
         return true;
     }

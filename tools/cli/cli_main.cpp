@@ -80,10 +80,16 @@ CliFrontEnd::Settings SettingsFor(const Options& options) {
 // Reports the end of an exchange and gives the exit status.
 int Finish(const CliFrontEnd& ui, const Options& options, bool ok, const std::string& status,
            std::vector<std::pair<std::string, std::string>> json) {
+    const uint32_t dropped = ui.m_comm.RxDroppedChunks();
+    if (options.trace && dropped > 0) {
+        std::cerr << "orvanectl: " << dropped
+                  << " received chunk(s) dropped, the receive ring was full (buff full)\n";
+    }
     if (options.json) {
         json.insert(json.begin(), {{"port", options.port}, {"device", ui.m_comm.m_strPortPath}});
         json.emplace_back("status", status);
         if (ui.DeviceRemoved()) json.emplace_back("deviceRemoved", "true");
+        if (dropped > 0) json.emplace_back("droppedChunks", std::to_string(dropped));
         std::cout << JsonObject(json) << std::endl;
     } else if (!status.empty()) {
         (ok ? std::cout : std::cerr) << status << std::endl;
