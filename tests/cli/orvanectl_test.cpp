@@ -70,6 +70,20 @@ INSTANTIATE_TEST_SUITE_P(
                "<!> Please confirm 'Zuv\norvanectl: device removed", 1}),
     CaseName{});
 
+TEST(OrvanectlOutput, ModuleBytesCannotDriveTheTerminal) {
+    sim::SimOptions options;
+    options.pace = false;
+    options.frequency = "\x1b[31m45";  // ESC [ 3 1 m: red from here on, on a raw terminal
+    sim::SimModule module(options);
+    ASSERT_TRUE(module.Start());
+    const auto plain = RunProcess({ORVANECTL_PATH, "--port", module.SlavePath(), "read"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, "Baud-rate : 512 / Frequency : \\x1b[3.1m45\n");
+    const auto json =
+        RunProcess({ORVANECTL_PATH, "--port", module.SlavePath(), "--json", "read"});
+    EXPECT_NE(json.out.find("\"frequency\":\"\\u001b[31m45\""), std::string::npos) << json.out;
+}
+
 TEST(OrvanectlPort, MissingDeviceIsAPortOpenError) {
     const auto result = RunProcess({ORVANECTL_PATH, "--port", "/dev/orvane-missing", "read"});
     EXPECT_EQ(result.status, 3);

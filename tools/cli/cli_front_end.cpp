@@ -44,7 +44,7 @@ void CliFrontEnd::SetProgressPos(int position) {
 
 void CliFrontEnd::ShowResultBox(const std::string& text) {
     if (!m_settings.quiet) {
-        std::cout << text << std::endl;
+        std::cout << EscapeForTerminal(text) << std::endl;  // it carries the module's bytes
     }
 }
 

@@ -92,7 +92,7 @@ int Finish(const CliFrontEnd& ui, const Options& options, bool ok, const std::st
         if (dropped > 0) json.emplace_back("droppedChunks", std::to_string(dropped));
         std::cout << JsonObject(json) << std::endl;
     } else if (!status.empty()) {
-        (ok ? std::cout : std::cerr) << status << std::endl;
+        (ok ? std::cout : std::cerr) << EscapeForTerminal(status) << std::endl;
     }
     if (ui.DeviceRemoved()) {
         std::cerr << "orvanectl: device removed during the exchange (USB bridge unplugged?); "

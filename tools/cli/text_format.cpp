@@ -41,6 +41,24 @@ std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& f
     return out + "}";
 }
 
+std::string EscapeForTerminal(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\x%02x", static_cast<unsigned>(byte));
+            out += buffer;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 bool IsSevenDigits(std::string_view text) {
     if (text.size() != 7) {
         return false;

@@ -18,6 +18,11 @@ std::string JsonString(std::string_view text);
 // {"key":"value",...} from string pairs, in the given order.
 std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& fields);
 
+// Text for a terminal: bytes below 0x20, 0x7F and above, and the backslash itself are written
+// as \xHH (backslash as \\), so bytes from a module cannot drive the terminal (colours, cursor,
+// title) and the text stays readable as it came.
+std::string EscapeForTerminal(std::string_view text);
+
 // True for exactly seven decimal digits.
 bool IsSevenDigits(std::string_view text);
 
