@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 
 namespace orvane {
 namespace {
@@ -60,6 +61,11 @@ QWidget* MakeControl(QDialog& dialog, const ControlTemplate& c) {
 
 }  // namespace
 
+int ComboListRows(int listHeight, const QFontMetrics& metrics) {
+    // A list row is a line of text with a little padding.
+    return std::max(1, listHeight / (metrics.height() + 4));
+}
+
 bool IsPointerTransparent(ControlKind kind) {
     switch (kind) {
         case ControlKind::kGroupBox:
@@ -104,14 +110,20 @@ DialogControls BuildDialog(QDialog& dialog, const DialogTemplate& t) {
     dialog.resize(client.size());
 
     DialogControls controls;
+    QRect used = client;  // grows to hold a control that had to grow to fit its text
     QWidget* previous = nullptr;
     for (const ControlTemplate& c : t.controls) {
         QWidget* widget = MakeControl(dialog, c);
         QRect rect = DialogUnitsToPixels(units, c.x, c.y, c.w, c.h);
         if (c.kind == ControlKind::kComboList) {
             // The template's height includes the dropped-down list; the closed box is one
-            // line high.
-            rect.setHeight(widget->sizeHint().height());
+            // line high, and the list shows as many rows as the rest holds, with a scroll bar.
+            auto* combo = static_cast<QComboBox*>(widget);
+            const int closed = combo->sizeHint().height();
+            combo->setMaxVisibleItems(ComboListRows(rect.height() - closed, combo->fontMetrics()));
+            // Some styles drop the whole list over the screen; this one honours the rows.
+            combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+            rect.setHeight(closed);
         }
         if (c.kind == ControlKind::kStaticLeft || c.kind == ControlKind::kStaticCenter) {
             // A label whose text does not fit this font grows (rightwards, or both ways when
@@ -123,6 +135,9 @@ DialogControls BuildDialog(QDialog& dialog, const DialogTemplate& t) {
             }
         }
         widget->setGeometry(rect);
+        if (c.visible) {
+            used |= rect;
+        }
         widget->setFocusPolicy(c.tabStop ? Qt::StrongFocus : Qt::NoFocus);
         if (IsPointerTransparent(c.kind)) {
             // As on the original platform, group boxes and static texts take no pointer input:
@@ -144,6 +159,12 @@ DialogControls BuildDialog(QDialog& dialog, const DialogTemplate& t) {
             widget->setObjectName(QStringLiteral("control_%1").arg(c.id));
             controls.Add(c.id, widget);
         }
+    }
+    if (used.right() > client.right() || used.bottom() > client.bottom()) {
+        // Keep the template's own right and bottom margin past the control that grew.
+        const QRect margin = DialogUnitsToPixels(units, 0, 0, 7, 7);
+        dialog.resize(std::max(client.width(), used.right() + 1 + margin.width()),
+                      std::max(client.height(), used.bottom() + 1 + margin.height()));
     }
     return controls;
 }

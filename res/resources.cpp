@@ -54,8 +54,7 @@ const DialogTemplate& AboutDialogTemplate() {
         {
             {IDC_STATIC, K::kStaticIcon, "", 14, 14, 21, 20},
             {IDC_STATIC, K::kStaticLeft, "Orvane, 버전 1.0", 42, 14, 114, 8},
-            {IDC_STATIC, K::kStaticLeft, "RF module data rate and frequency tool", 42, 26, 114,
-             8},
+            {IDC_STATIC, K::kStaticLeft, "Copyright (C) 2026 Orvane", 42, 26, 114, 8},
             {IDOK, K::kDefPushButton, "확인", 113, 41, 50, 14, true, true},
         }};
     return dialog;

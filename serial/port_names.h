@@ -30,7 +30,9 @@ struct PortSystem {
 struct PortMapping {
     std::string name;         // "COM1"
     std::string devicePath;   // "/dev/ttyUSB0"
-    std::string description;  // "ftdi_sio; USB 0403:6001 FT232R USB UART; serial A1B2" or ""
+    // What identifies the device, e.g. "FTDI FT232R USB UART; serial A1B2;
+    // /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2-if00-port0", "built-in serial port", or "".
+    std::string description;
     bool overridden = false;  // set by ORVANE_COM<n>
 };
 

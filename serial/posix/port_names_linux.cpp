@@ -79,32 +79,58 @@ std::vector<TtyDevice> SerialDevices(const PortSystem& system) {
     return devices;
 }
 
-std::string Describe(const PortSystem& system, const std::string& ttyName) {
+// The /dev/serial/by-id link that names this tty, if udev made one: it stays the same
+// whichever USB socket the bridge is plugged into.
+std::string ByIdPath(const PortSystem& system, const std::string& ttyName) {
+    std::error_code ec;
+    const fs::path byId = fs::path(system.devRoot) / "serial" / "by-id";
+    const fs::path target = fs::weakly_canonical(fs::path(system.devRoot) / ttyName, ec);
+    for (const auto& entry : fs::directory_iterator(byId, ec)) {
+        std::error_code linkEc;
+        fs::path linked = fs::read_symlink(entry.path(), linkEc);
+        if (linkEc) continue;
+        if (linked.is_relative()) linked = entry.path().parent_path() / linked;
+        if (fs::weakly_canonical(linked.lexically_normal(), linkEc) == target && !linkEc) {
+            return entry.path().string();
+        }
+    }
+    return {};
+}
+
+// What identifies the device to a technician: for a USB bridge its maker and product names and
+// serial number (the ids when the names are missing), for a ttyS "built-in serial port"; then
+// the by-id path when there is one.
+std::string Describe(const PortSystem& system, const TtyDevice& device) {
     std::error_code ec;
     const fs::path root = fs::weakly_canonical(system.sysRoot, ec);
-    const fs::path deviceLink = fs::path(system.sysRoot) / "class" / "tty" / ttyName / "device";
+    const fs::path deviceLink =
+        fs::path(system.sysRoot) / "class" / "tty" / device.name / "device";
     std::vector<std::string> parts;
-    const fs::path driver = fs::read_symlink(deviceLink / "driver", ec);
-    if (!ec) {
-        parts.push_back(driver.filename().string());
+    if (device.family == 0) {
+        parts.emplace_back("built-in serial port");
     }
-    // Walk up from the tty's device to the USB device that carries the vendor and product ids.
+    // Walk up from the tty's device to the USB device that carries the names and ids.
     fs::path dir = fs::canonical(deviceLink, ec);
     for (; !ec && !dir.empty() && dir != root && dir != dir.root_path(); dir = dir.parent_path()) {
         if (fs::exists(dir / "idVendor", ec)) {
-            std::string usb = "USB " + ReadFirstLine(dir / "idVendor") + ":" +
-                              ReadFirstLine(dir / "idProduct");
+            std::string names;
             for (const char* field : {"manufacturer", "product"}) {
                 if (fs::exists(dir / field, ec)) {
-                    usb += " " + ReadFirstLine(dir / field);
+                    const std::string value = ReadFirstLine(dir / field);
+                    if (!value.empty()) names += (names.empty() ? "" : " ") + value;
                 }
             }
-            parts.push_back(usb);
+            parts.push_back(!names.empty() ? names
+                                           : "USB device " + ReadFirstLine(dir / "idVendor") +
+                                                 ":" + ReadFirstLine(dir / "idProduct"));
             if (fs::exists(dir / "serial", ec)) {
                 parts.push_back("serial " + ReadFirstLine(dir / "serial"));
             }
             break;
         }
+    }
+    if (std::string byId = ByIdPath(system, device.name); !byId.empty()) {
+        parts.push_back(std::move(byId));
     }
     std::string description;
     for (const std::string& part : parts) {
@@ -157,7 +183,7 @@ std::vector<PortMapping> ListPortMappings(const PortSystem& system) {
             break;
         }
         byNumber[static_cast<size_t>(next)] = {"COM" + std::to_string(next), path,
-                                               Describe(system, device.name), false};
+                                               Describe(system, device), false};
         ++next;
     }
     std::vector<PortMapping> mappings;

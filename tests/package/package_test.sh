@@ -34,6 +34,8 @@ for lib in libqt6core6 libqt6widgets6 libudev1 qt6-qpa-plugins; do
     grep -q "$lib" <<<"$depends" || { echo "missing dependency $lib in: $depends"; exit 1; }
 done
 if grep -q -- '-dev' <<<"$depends"; then echo "a -dev package among: $depends"; exit 1; fi
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[ "$recommends" = "fonts-nanum | fonts-noto-cjk" ] || { echo "Recommends: $recommends"; exit 1; }
 
 "$work/root/usr/bin/orvanectl" --version | grep -qx 'orvanectl 1.0.0'
 "$work/root/usr/bin/orvane-sim" --version | grep -qx 'orvane-sim 1.0.0'

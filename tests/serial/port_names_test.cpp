@@ -42,14 +42,17 @@ protected:
         if (!type.empty()) Write(dir / "type", type);
     }
 
-    // A USB serial tty with its device chain: usb device (ids) -> interface -> tty.
-    void AddUsbTty(const std::string& name, const std::string& driver) {
+    // A USB serial tty with its device chain: usb device (ids, and names unless `named` is
+    // off) -> interface -> tty.
+    void AddUsbTty(const std::string& name, const std::string& driver, bool named = true) {
         const fs::path usb = m_root / "sys/devices/pci0/usb1/1-1";
         Write(usb / "idVendor", "0403");
         Write(usb / "idProduct", "6001");
-        Write(usb / "manufacturer", "FTDI");
-        Write(usb / "product", "FT232R USB UART");
-        Write(usb / "serial", "A10K1234");
+        if (named) {
+            Write(usb / "manufacturer", "FTDI");
+            Write(usb / "product", "FT232R USB UART");
+            Write(usb / "serial", "A10K1234");
+        }
         const fs::path iface = usb / "1-1:1.0" / name;
         fs::create_directories(iface);
         fs::create_directories(m_root / "sys/bus/usb-serial/drivers" / driver);
@@ -105,12 +108,25 @@ TEST_F(PortNames, OverrideWinsAndDevicesTakeTheFreeNames) {
     EXPECT_FALSE(mappings[1].overridden);
 }
 
-TEST_F(PortNames, UsbDescriptionNamesDriverIdsAndSerial) {
+TEST_F(PortNames, DescriptionSaysWhatTheDeviceIs) {
+    m_system.devRoot = (m_root / "dev").string();
+    AddTty("ttyS2", "4");
     AddUsbTty("ttyUSB0", "ftdi_sio");
+    const fs::path byId = m_root / "dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0";
+    fs::create_directories(byId.parent_path());
+    fs::create_symlink("../../ttyUSB0", byId);
+    const auto mappings = ListPortMappings(m_system);
+    ASSERT_EQ(mappings.size(), 2u);
+    EXPECT_EQ(mappings[0].description, "built-in serial port");
+    EXPECT_EQ(mappings[1].description,
+              "FTDI FT232R USB UART; serial A10K1234; " + byId.string());
+}
+
+TEST_F(PortNames, UsbDeviceWithoutNamesIsDescribedByItsIds) {
+    AddUsbTty("ttyUSB0", "ch341-uart", /*named=*/false);
     const auto mappings = ListPortMappings(m_system);
     ASSERT_EQ(mappings.size(), 1u);
-    EXPECT_EQ(mappings[0].description,
-              "ftdi_sio; USB 0403:6001 FTDI FT232R USB UART; serial A10K1234");
+    EXPECT_EQ(mappings[0].description, "USB device 0403:6001");
 }
 
 TEST_F(PortNames, PathsPassThroughAndBadNamesResolveToNothing) {

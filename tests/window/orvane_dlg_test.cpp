@@ -1,7 +1,9 @@
 // The main window through its real widgets, on the offscreen platform, against the simulated
 // module.
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QScrollBar>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,8 +13,10 @@
 #include <QtTest>
 #include <memory>
 
+#include "app/about_dlg.h"
 #include "app/banner_geometry.h"
 #include "app/orvane_dlg.h"
+#include "platform/dialog_builder.h"
 #include "exchange/paced_wait.h"
 #include "res/resource_ids.h"
 #include "tests/window/fake_removal_monitor.h"
@@ -152,6 +156,34 @@ private slots:
         m_closer->menuChoice = 0;
         test::ClickAt(m_dlg->GetDlgItem(IDC_STATIC_STATUS), Qt::RightButton);
         QCOMPARE(m_closer->menus.size(), size_t{1});
+    }
+
+    void everyLabelShowsAllOfItsText() {
+        CAboutDlg about(m_dlg.get());
+        for (QDialog* dialog : {static_cast<QDialog*>(m_dlg.get()), static_cast<QDialog*>(&about)}) {
+            for (QLabel* label : dialog->findChildren<QLabel*>()) {
+                if (label->text().isEmpty()) continue;
+                const QString what = dialog->objectName() + ": " + label->text();
+                QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(what));
+                QVERIFY2(label->sizeHint().height() <= label->height(), qPrintable(what));
+                QVERIFY2(dialog->rect().contains(label->geometry()), qPrintable(what));
+            }
+        }
+    }
+
+    void portListDropsDownToTheTemplatesHeightWithAScrollBar() {
+        QComboBox* combo = m_dlg->m_cbPort;
+        test::ClickAt(combo);
+        QAbstractItemView* list = combo->view();
+        QTRY_VERIFY(list->isVisible());
+        const QRect templateRect = DialogUnitsToPixels(BaseUnitsOf(m_dlg->font()), 44, 63, 48, 69);
+        QVERIFY2(list->window()->height() <= templateRect.height(),
+                 qPrintable(QStringLiteral("list %1 px, template %2 px")
+                                .arg(list->window()->height())
+                                .arg(templateRect.height())));
+        QVERIFY(combo->maxVisibleItems() >= 3);
+        QVERIFY(list->verticalScrollBar()->isVisible());
+        combo->hidePopup();
     }
 
     void tabOrderFollowsTheTemplate() {
