@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -57,6 +58,9 @@ COrvaneDlg::COrvaneDlg(RemovalMonitorFactory removalMonitors)
     m_cbPort = m_controls.ItemAs<QComboBox>(IDC_COMBO_PORT);
     m_cbBaud = m_controls.ItemAs<QComboBox>(IDC_COMBO_BAUD);
     m_progress = m_controls.ItemAs<QProgressBar>(IDC_PROGRESS);
+    // The bar paints its own background, so a step repaints the bar alone, not the dialog
+    // (and its banner) beneath it.
+    m_progress->setAutoFillBackground(true);
     BuildEventTable();
 
     for (int id : {IDC_BTN_OPEN, IDC_BTN_CLOSE_PORT, IDC_BTN_READ, IDC_BTN_WRITE}) {
@@ -274,13 +278,23 @@ void COrvaneDlg::OnPaint() {
         painter.drawPixmap(CentredIconPosition(size(), iconSize), m_hIcon.pixmap(iconSize));
         return;
     }
-    // Loaded at every paint; RGB(255, 0, 255) shows the background through.
-    QPixmap banner(QString::fromLatin1(kBannerResource));
-    banner.setMask(banner.createMaskFromColor(QColor(255, 0, 255), Qt::MaskInColor));
     // The window rectangle's right edge in client coordinates (frame included).
     const int windowRight = frameGeometry().x() + frameGeometry().width() - geometry().x();
     m_lastBannerSize = BannerSize(windowRight);
-    painter.drawPixmap(QRect(QPoint(0, 0), m_lastBannerSize), banner);
+    const QRect bannerRect(QPoint(0, 0), m_lastBannerSize);
+    if (m_paintRect.intersects(bannerRect)) {
+        painter.drawPixmap(bannerRect, Banner());
+    }
+}
+
+const QPixmap& COrvaneDlg::Banner() {
+    // Loaded and masked once, on the first paint that shows it; RGB(255, 0, 255) shows the
+    // background through.
+    if (m_banner.isNull()) {
+        m_banner = QPixmap(QString::fromLatin1(kBannerResource));
+        m_banner.setMask(m_banner.createMaskFromColor(QColor(255, 0, 255), Qt::MaskInColor));
+    }
+    return m_banner;
 }
 
 void COrvaneDlg::EnableExchangeButtons(bool enable) {
@@ -294,7 +308,11 @@ void COrvaneDlg::SetStatusText(const std::string& text) {
     status->setAccessibleName(Latin1(text));
 }
 
-void COrvaneDlg::SetProgressPos(int position) { m_progress->setValue(position); }
+void COrvaneDlg::SetProgressPos(int position) {
+    // Painted by the event loop's next pass (inside the paced wait, coalesced with any other
+    // update), not synchronously here: a synchronous paint at every step made each step late.
+    m_progress->setValue(position);
+}
 
 void COrvaneDlg::ShowResultBox(const std::string& text) { ShowMessageBox(this, Latin1(text)); }
 
@@ -329,7 +347,10 @@ bool COrvaneDlg::event(QEvent* event) {
     return QDialog::event(event);
 }
 
-void COrvaneDlg::paintEvent(QPaintEvent*) { Route(DialogMessage::kPaint, 0); }
+void COrvaneDlg::paintEvent(QPaintEvent* event) {
+    m_paintRect = event->rect();
+    Route(DialogMessage::kPaint, 0);
+}
 
 void COrvaneDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -8,6 +8,8 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QPixmap>
+#include <QRect>
 #include <QSize>
 #include <cstdint>
 #include <memory>
@@ -99,6 +101,7 @@ private:
     void UpdateData(bool saveAndValidate);
     void DisarmPortWatch();
     void OnRemovalMonitorReadable();
+    const QPixmap& Banner();
 
     DialogControls m_controls;
     EventTable m_eventTable;
@@ -111,6 +114,8 @@ private:
     bool m_inUpdateData = false;  // edit notifications are ignored while UpdateData writes
     bool m_centred = false;
     QSize m_lastBannerSize;
+    QRect m_paintRect;  // the area the current paint event covers
+    QPixmap m_banner;   // IDB_BANNER, masked; loaded on first use
 };
 
 }  // namespace orvane

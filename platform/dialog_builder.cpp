@@ -1,5 +1,7 @@
 #include "platform/dialog_builder.h"
 
+#include "platform/smooth_progress_bar.h"
+
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -50,11 +52,8 @@ QWidget* MakeControl(QDialog& dialog, const ControlTemplate& c) {
             return new QLabel(&dialog);
         case ControlKind::kEdit:
             return new QLineEdit(&dialog);
-        case ControlKind::kProgress: {
-            auto* bar = new QProgressBar(&dialog);
-            bar->setTextVisible(false);
-            return bar;
-        }
+        case ControlKind::kProgress:
+            return new SmoothProgressBar(&dialog);
     }
     return nullptr;
 }

@@ -1,0 +1,90 @@
+// READ and WRITE through the window against the simulated module (a process of its own, paced
+// like a 9600 baud line), 10 runs each: wall time as a ratio of the nominal length of the paced
+// waits (605 ms READ, 1220 ms WRITE) and the window's CPU time as a share of wall time. The
+// exchanges run from the buttons' handlers with the window shown; READ's result box is not
+// opened, so its time is the exchange's own. Offscreen unless QT_QPA_PLATFORM says otherwise.
+//
+//   window_bench [runs]
+#include <QApplication>
+#include <QProgressBar>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/orvane_dlg.h"
+#include "bench/bench_stats.h"
+#include "bench/sim_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The window, with READ's result box recorded instead of shown.
+// Counts the paint events of the dialog and of its progress bar.
+class PaintCounter : public QObject {
+public:
+    PaintCounter(QObject* dialog, QObject* bar) : m_dialog(dialog), m_bar(bar) {}
+    int dialogPaints = 0;
+    int barPaints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            dialogPaints += watched == m_dialog ? 1 : 0;
+            barPaints += watched == m_bar ? 1 : 0;
+        }
+        return false;
+    }
+
+private:
+    QObject* m_dialog;
+    QObject* m_bar;
+};
+class BenchDialog : public orvane::COrvaneDlg {
+public:
+    void ShowResultBox(const std::string& text) override { lastResult = text; }
+    std::string lastResult;
+};
+
+template <class Run>
+void Measure(const char* name, double nominalMs, int runs, PaintCounter& paints, Run run) {
+    paints.dialogPaints = paints.barPaints = 0;
+    std::vector<double> ratios;
+    double wallTotal = 0, cpuTotal = 0;
+    for (int i = 0; i < runs; ++i) {
+        const double cpu0 = orvane::bench::ProcessCpuSeconds();
+        const auto t0 = Clock::now();
+        run();
+        const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        cpuTotal += (orvane::bench::ProcessCpuSeconds() - cpu0) * 1000;
+        wallTotal += wall;
+        ratios.push_back(wall / nominalMs);
+    }
+    std::printf("window %-5s wall/nominal: median %.4f, max %.4f; CPU %.2f%% of wall; "
+                "paints per run: bar %.1f, dialog %.1f\n",
+                name, orvane::bench::Percentile(ratios, 50), orvane::bench::Percentile(ratios, 100),
+                cpuTotal / wallTotal * 100, double(paints.barPaints) / runs,
+                double(paints.dialogPaints) / runs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    orvane::bench::SimProcess sim(ORVANE_SIM_PATH, {});
+    if (sim.Path().empty()) return 1;
+    setenv("ORVANE_COM1", sim.Path().c_str(), 1);
+
+    QApplication app(argc, argv);
+    BenchDialog dialog;
+    dialog.show();
+    QApplication::processEvents();
+    dialog.OnBnClickedBtnOpen();
+    if (!dialog.IsPortOpen()) return 1;
+    PaintCounter paints(&dialog, dialog.m_progress);
+    app.installEventFilter(&paints);
+    Measure("READ", 605, runs, paints, [&] { dialog.OnBnClickedBtnRead(); });
+    if (dialog.lastResult.empty()) return 1;
+    Measure("WRITE", 1220, runs, paints, [&] { dialog.OnBnClickedBtnWrite(); });
+    return 0;
+}
