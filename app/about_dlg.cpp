@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "platform/dialog_builder.h"
+#include "platform/qt/dialog_builder.h"
 #include "res/resources.h"
 
 namespace orvane {

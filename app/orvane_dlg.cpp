@@ -21,8 +21,9 @@
 #include "exchange/paced_wait.h"
 #include "exchange/read_exchange.h"
 #include "exchange/write_exchange.h"
-#include "platform/keyboard_filter.h"
-#include "platform/message_box.h"
+#include "platform/event_pump.h"
+#include "platform/qt/keyboard_filter.h"
+#include "platform/qt/message_box.h"
 #include "protocol/frame_marks.h"
 #include "protocol/setting_rules.h"
 #include "res/resources.h"
@@ -82,6 +83,7 @@ COrvaneDlg::COrvaneDlg(RemovalMonitorFactory removalMonitors)
     m_progress->setAccessibleDescription(QStringLiteral("Progress"));
     InstallPortTooltips(m_cbPort);
 
+    SetEventPump(&m_pump);
     // release: the watcher of any port this dialog opens posts to it.
     g_hNotifyWnd.store(&m_notify, std::memory_order_release);
 
@@ -101,6 +103,7 @@ COrvaneDlg::~COrvaneDlg() {
     // The port closes (and its watcher ends) while the notify target still exists.
     m_comm.Close();
     g_hNotifyWnd.store(nullptr, std::memory_order_release);
+    SetEventPump(nullptr);
     if (m_keyboardFilter != nullptr) {
         qApp->removeEventFilter(m_keyboardFilter);
     }

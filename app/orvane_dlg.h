@@ -16,10 +16,11 @@
 #include <string>
 
 #include "exchange/port_front_end.h"
-#include "platform/dialog_builder.h"
-#include "platform/event_table.h"
-#include "platform/port_events.h"
-#include "platform/system_menu.h"
+#include "platform/qt/dialog_builder.h"
+#include "platform/qt/event_table.h"
+#include "platform/qt/qt_event_pump.h"
+#include "platform/qt/qt_port_notify.h"
+#include "platform/qt/system_menu.h"
 #include "serial/removal_monitor.h"
 
 class QComboBox;
@@ -106,6 +107,7 @@ private:
     DialogControls m_controls;
     EventTable m_eventTable;
     SystemMenu m_systemMenu;
+    QtEventPump m_pump;  // the paced waits' pump while this dialog runs
     QtPortNotify m_notify{this};
     KeyboardFilter* m_keyboardFilter = nullptr;
     RemovalMonitorFactory m_removalMonitors;

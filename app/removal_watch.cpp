@@ -4,7 +4,7 @@
 #include <QSocketNotifier>
 
 #include "app/orvane_dlg.h"
-#include "platform/message_box.h"
+#include "platform/qt/message_box.h"
 #include "serial/removal_monitor.h"
 
 namespace orvane {

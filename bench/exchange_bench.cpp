@@ -1,7 +1,6 @@
 // READ and WRITE against the simulator (pacing off), 20 runs each: wall time as a ratio of the
 // nominal length of the paced waits (605 ms READ, 1220 ms WRITE), and CPU time as a share of
 // wall time.
-#include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
 
@@ -36,8 +35,7 @@ void Measure(const char* name, double nominalMs, Run run) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+int main() {
     orvane::InitFrameMarks();
     orvane::sim::SimOptions options;
     options.pace = false;

@@ -1,7 +1,9 @@
 #include "exchange/paced_wait.h"
 
+#include <thread>
+
 #include "exchange/exchange_front_end.h"
-#include "platform/message_pump.h"
+#include "platform/event_pump.h"
 #include "platform/tick_count.h"
 
 namespace orvane {
@@ -13,12 +15,19 @@ void PumpWait(uint32_t ms) {
     }
     PacedWaitScope scope;
     const auto deadline = TickDeadline(start, ms);
+    IEventPump* pump = CurrentEventPump();
     for (;;) {
-        DispatchPendingEvents();
+        if (pump != nullptr) {
+            pump->DispatchPending();
+        }
         if (GetTickCount() - start >= ms) {
             return;
         }
-        WaitForEventsUntil(deadline);
+        if (pump != nullptr) {
+            pump->WaitUntil(deadline);
+        } else {
+            std::this_thread::sleep_until(deadline);
+        }
     }
 }
 

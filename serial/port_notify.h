@@ -28,6 +28,17 @@ public:
     virtual void PostPortHangUp() = 0;
 };
 
+// The front end's side of the posts: what it does with each, called on the user-interface
+// thread by the pump that carried the post (platform/posix/posix_port_notify.h and its
+// siblings).
+class IPortEventSink {
+public:
+    virtual ~IPortEventSink() = default;
+    virtual void HandlePortReceived() = 0;
+    virtual void HandleWatcherMessage(const std::string& text) = 0;
+    virtual void HandlePortHangUp() = 0;
+};
+
 }  // namespace orvane
 
 // Written by the user-interface thread before a port opens (release), read by each watcher as

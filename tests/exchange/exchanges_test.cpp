@@ -7,7 +7,6 @@
 #include "exchange/exchange_texts.h"
 #include "exchange/read_exchange.h"
 #include "exchange/write_exchange.h"
-#include "platform/message_pump.h"
 #include "protocol/frame_marks.h"
 #include "protocol/frames.h"
 #include "tests/exchange/recording_front_end.h"
@@ -232,7 +231,7 @@ TEST_F(Exchange, LateAnswerStaysForTheNextExchange) {
     EXPECT_EQ(RunWriteExchange(m_ui).outcome, WriteOutcome::kNotReady);
     // The YES arrives after the exchange and waits in the reply text.
     ASSERT_TRUE(test::WaitUntil([&] {
-        DispatchPendingEvents();
+        m_ui.loop.DispatchPending();
         return m_ui.m_strReply.size() >= 6;
     }));
     EXPECT_EQ(m_ui.m_strReply, "\x01YES\x03\x04");

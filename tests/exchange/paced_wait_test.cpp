@@ -1,35 +1,20 @@
-// PumpWait and StepProgress against the real Qt event loop and tick count.
+// PumpWait and StepProgress against the real tick count and an event loop (the POSIX loop
+// orvanectl uses; the window's Qt pump is exercised by the window suite).
 #include "exchange/paced_wait.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QObject>
 #include <thread>
 #include <vector>
 
 #include "exchange/exchange_front_end.h"
-#include "platform/message_pump.h"
+#include "platform/event_pump.h"
+#include "platform/posix/posix_event_loop.h"
 #include "platform/tick_count.h"
 
 namespace orvane {
 namespace {
-
-const QEvent::Type kPing = static_cast<QEvent::Type>(QEvent::User + 77);
-
-// Counts the pings it receives and notes whether each came inside a paced wait.
-class PingCounter : public QObject {
-public:
-    bool event(QEvent* e) override {
-        if (e->type() != kPing) return QObject::event(e);
-        ++pings;
-        insideWait = InPacedWait();
-        return true;
-    }
-    int pings = 0;
-    bool insideWait = false;
-};
 
 class TickFrontEnd : public IExchangeFrontEnd {
 public:
@@ -50,16 +35,33 @@ public:
     std::vector<uint32_t> ticks;
 };
 
-TEST(PumpWait, ZeroDurationReturnsAtOnceAndDispatchesNothing) {
-    PingCounter counter;
-    QCoreApplication::postEvent(&counter, new QEvent(kPing));
+class PacedWait : public ::testing::Test {
+protected:
+    void SetUp() override { SetEventPump(&m_loop); }
+    void TearDown() override { SetEventPump(nullptr); }
+
+    // Posts a function that counts itself and notes whether it ran inside a paced wait.
+    void PostPing() {
+        m_loop.Post([this] {
+            ++m_pings;
+            m_insideWait = InPacedWait();
+        });
+    }
+
+    PosixEventLoop m_loop;
+    int m_pings = 0;
+    bool m_insideWait = false;
+};
+
+TEST_F(PacedWait, ZeroDurationReturnsAtOnceAndDispatchesNothing) {
+    PostPing();
     PumpWait(0);
-    EXPECT_EQ(counter.pings, 0);
-    DispatchPendingEvents();
-    EXPECT_EQ(counter.pings, 1);
+    EXPECT_EQ(m_pings, 0);
+    m_loop.DispatchPending();
+    EXPECT_EQ(m_pings, 1);
 }
 
-TEST(PumpWait, LastsAtLeastItsDurationAcrossTheWrapOfTheTickCount) {
+TEST_F(PacedWait, LastsAtLeastItsDurationAcrossTheWrapOfTheTickCount) {
     SetTickCountForTest(0xFFFFFFFFu - 3);
     const uint32_t before = GetTickCount();
     PumpWait(25);
@@ -69,17 +71,33 @@ TEST(PumpWait, LastsAtLeastItsDurationAcrossTheWrapOfTheTickCount) {
     SetTickCountForTest(1000);
 }
 
-TEST(PumpWait, DeliversEventsPostedFromAnotherThreadDuringTheWait) {
-    PingCounter counter;
-    std::thread poster([&] { QCoreApplication::postEvent(&counter, new QEvent(kPing)); });
+TEST_F(PacedWait, DeliversEventsPostedFromAnotherThreadDuringTheWait) {
+    std::thread poster([this] { PostPing(); });
     PumpWait(100);
     poster.join();
-    EXPECT_EQ(counter.pings, 1);
-    EXPECT_TRUE(counter.insideWait);
+    EXPECT_EQ(m_pings, 1);
+    EXPECT_TRUE(m_insideWait);
     EXPECT_FALSE(InPacedWait());
 }
 
-TEST(StepProgress, SetsFirstToEndMinusOneEachAfterAtLeastOneStep) {
+TEST_F(PacedWait, WatchedDescriptorIsServedDuringTheWait) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    int served = 0;
+    const int id = m_loop.Watch(pipeFds[0], [&] {
+        char byte = 0;
+        served += ::read(pipeFds[0], &byte, 1) == 1 ? 1 : 0;
+    });
+    std::thread writer([&] { ASSERT_EQ(::write(pipeFds[1], "x", 1), 1); });
+    PumpWait(100);
+    writer.join();
+    EXPECT_EQ(served, 1);
+    m_loop.Unwatch(id);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+}
+
+TEST_F(PacedWait, StepProgressSetsFirstToEndMinusOneEachAfterAtLeastOneStep) {
     TickFrontEnd ui;
     const uint32_t start = GetTickCount();
     StepProgress(ui, 0, 10, 2);
@@ -90,6 +108,12 @@ TEST(StepProgress, SetsFirstToEndMinusOneEachAfterAtLeastOneStep) {
         EXPECT_GE(static_cast<uint32_t>(tick - previous), 2u);
         previous = tick;
     }
+}
+
+TEST(PacedWaitWithoutPump, SleepsItsDuration) {
+    const uint32_t before = GetTickCount();
+    PumpWait(5);
+    EXPECT_GE(static_cast<uint32_t>(GetTickCount() - before), 5u);
 }
 
 }  // namespace

@@ -1,23 +1,28 @@
 // A front end for the exchange tests: a real port (talking to the simulated module through a
-// pty), with every call the exchanges make recorded in order.
+// pty), with every call the exchanges make recorded in order. It owns the thread's event loop,
+// which carries the watcher's posts and paces the waits, as orvanectl's does.
 #pragma once
 
-#include <QObject>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "exchange/port_front_end.h"
-#include "platform/port_events.h"
+#include "platform/posix/posix_event_loop.h"
+#include "platform/posix/posix_port_notify.h"
 
 namespace orvane::test {
 
-class RecordingFrontEnd : public QObject, public PortFrontEnd {
+class RecordingFrontEnd : public PortFrontEnd, public IPortEventSink {
 public:
-    RecordingFrontEnd() { g_hNotifyWnd.store(&m_notify, std::memory_order_release); }
+    RecordingFrontEnd() {
+        SetEventPump(&loop);
+        g_hNotifyWnd.store(&m_notify, std::memory_order_release);
+    }
     ~RecordingFrontEnd() override {
         m_comm.Close();
         g_hNotifyWnd.store(nullptr, std::memory_order_release);
+        SetEventPump(nullptr);
     }
 
     bool Open(const std::string& path) { return m_comm.Open(path, 9600, 8, 2, 0); }
@@ -49,17 +54,11 @@ public:
         PortFrontEnd::WriteFrame(frame);
     }
 
-    bool event(QEvent* event) override {
-        if (event->type() == kPortReceivedEvent) {
-            OnPortReceived();
-            return true;
-        }
-        if (event->type() == kPortHangUpEvent) {
-            ++hangUps;
-            if (closeOnHangUp) m_comm.Close();
-            return true;
-        }
-        return QObject::event(event);
+    void HandlePortReceived() override { OnPortReceived(); }
+    void HandleWatcherMessage(const std::string& text) override { messages.push_back(text); }
+    void HandlePortHangUp() override {
+        ++hangUps;
+        if (closeOnHangUp) m_comm.Close();
     }
 
     std::string rateText = "512";
@@ -71,10 +70,12 @@ public:
     std::vector<int> positions;
     std::vector<std::string> boxes;
     std::vector<std::string> calls;
+    std::vector<std::string> messages;
     std::function<void()> onBox;
+    PosixEventLoop loop;
 
 private:
-    QtPortNotify m_notify{this};
+    PosixPortNotify m_notify{loop, *this};
 };
 
 }  // namespace orvane::test

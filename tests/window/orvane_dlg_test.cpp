@@ -16,7 +16,7 @@
 #include "app/about_dlg.h"
 #include "app/banner_geometry.h"
 #include "app/orvane_dlg.h"
-#include "platform/dialog_builder.h"
+#include "platform/qt/dialog_builder.h"
 #include "exchange/paced_wait.h"
 #include "res/resource_ids.h"
 #include "tests/window/fake_removal_monitor.h"

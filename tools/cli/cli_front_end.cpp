@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/event_pump.h"
 #include "platform/tick_count.h"
 #include "tools/cli/text_format.h"
 
@@ -10,6 +11,7 @@ namespace orvane::cli {
 
 CliFrontEnd::CliFrontEnd(Settings settings)
     : m_settings(settings), m_startTick(GetTickCount()) {
+    SetEventPump(&m_loop);
     // release: the watcher's acquire load finds the target fully built.
     g_hNotifyWnd.store(&m_notify, std::memory_order_release);
 }
@@ -17,6 +19,7 @@ CliFrontEnd::CliFrontEnd(Settings settings)
 CliFrontEnd::~CliFrontEnd() {
     m_comm.Close();
     g_hNotifyWnd.store(nullptr, std::memory_order_release);
+    SetEventPump(nullptr);
 }
 
 bool CliFrontEnd::OpenPort(const std::string& nameOrPath) {
@@ -55,26 +58,21 @@ void CliFrontEnd::WriteFrame(const std::string& frame) {
     PortFrontEnd::WriteFrame(frame);
 }
 
-bool CliFrontEnd::event(QEvent* event) {
-    if (event->type() == kPortReceivedEvent) {
-        const size_t before = m_strReply.size();
-        OnPortReceived();
-        if (m_settings.trace && m_strReply.size() > before) {
-            Trace("RX", m_strReply.substr(before));
-        }
-        return true;
+void CliFrontEnd::HandlePortReceived() {
+    const size_t before = m_strReply.size();
+    OnPortReceived();
+    if (m_settings.trace && m_strReply.size() > before) {
+        Trace("RX", m_strReply.substr(before));
     }
-    if (event->type() == kWatcherMessageEvent) {
-        // Not handed back to the watcher: a run shows each message once.
-        std::cerr << "orvanectl: " << static_cast<WatcherMessageEvent*>(event)->Text() << '\n';
-        return true;
-    }
-    if (event->type() == kPortHangUpEvent) {
-        m_deviceRemoved = true;
-        m_comm.Close();
-        return true;
-    }
-    return QObject::event(event);
+}
+
+void CliFrontEnd::HandleWatcherMessage(const std::string& text) {
+    std::cerr << "orvanectl: " << text << '\n';
+}
+
+void CliFrontEnd::HandlePortHangUp() {
+    m_deviceRemoved = true;
+    m_comm.Close();
 }
 
 void CliFrontEnd::Trace(const char* direction, const std::string& bytes) const {

@@ -1,22 +1,23 @@
 // orvanectl's front end for the exchanges: the port with its reply text (PortFrontEnd), the
-// inputs given on the command line, and terminal output. User-interface (main) thread only;
-// the watcher's posts arrive as Qt events while the exchange pumps.
+// inputs given on the command line, and terminal output. It owns the main thread's event loop
+// (the paced waits' pump), and the watcher's posts arrive through it. Main thread only.
 //
 // Output: READ's result box goes to stdout; a progress bar to stderr when stderr is a
 // terminal; with trace on, every frame written and every chunk received as hex with
 // millisecond times on stderr. A hang-up of the port closes it (the exchange then ends on its
-// missing reply) and is remembered for the exit status.
+// missing reply) and is remembered for the exit status. A watcher message ("buff full") is
+// printed once: it is not handed back to the watcher, so no second one comes.
 #pragma once
 
-#include <QObject>
 #include <string>
 
 #include "exchange/port_front_end.h"
-#include "platform/port_events.h"
+#include "platform/posix/posix_event_loop.h"
+#include "platform/posix/posix_port_notify.h"
 
 namespace orvane::cli {
 
-class CliFrontEnd : public QObject, public PortFrontEnd {
+class CliFrontEnd : public PortFrontEnd, public IPortEventSink {
 public:
     struct Settings {
         bool progress = false;  // draw a progress bar on stderr
@@ -26,6 +27,8 @@ public:
 
     explicit CliFrontEnd(Settings settings);
     ~CliFrontEnd() override;
+    CliFrontEnd(const CliFrontEnd&) = delete;
+    CliFrontEnd& operator=(const CliFrontEnd&) = delete;
 
     // Opens the port with the window's line settings: 9600 baud, 8 data bits, two stop bits,
     // no parity.
@@ -33,7 +36,9 @@ public:
 
     void SetInputs(std::string rateText, std::string frequencyText);
     bool DeviceRemoved() const { return m_deviceRemoved; }
+    PosixEventLoop& Loop() { return m_loop; }
 
+    // IExchangeFrontEnd
     void EnableExchangeButtons(bool) override {}
     void SetStatusText(const std::string& text) override { m_status = text; }
     void SetProgressPos(int position) override;
@@ -42,13 +47,17 @@ public:
     std::string FrequencyText() override { return m_frequencyText; }
     void WriteFrame(const std::string& frame) override;
 
-    bool event(QEvent* event) override;
+    // IPortEventSink
+    void HandlePortReceived() override;
+    void HandleWatcherMessage(const std::string& text) override;
+    void HandlePortHangUp() override;
 
 private:
     void Trace(const char* direction, const std::string& bytes) const;
 
     Settings m_settings;
-    QtPortNotify m_notify{this};
+    PosixEventLoop m_loop;
+    PosixPortNotify m_notify{m_loop, *this};
     std::string m_rateText;
     std::string m_frequencyText;
     std::string m_status;

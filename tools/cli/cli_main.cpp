@@ -2,11 +2,11 @@
 //
 // Exit status: 0 success; 1 the module's answer failed a check; 2 bad arguments or a refused
 // frequency; 3 the port could not be opened, or the device went away during the exchange
-// (doctor: 0 when the port can be opened, 3 otherwise).
+// (doctor: 0 when the port can be opened, 3 otherwise); 130 or 143 after SIGINT or SIGTERM
+// during an exchange, once the port is closed.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <QCoreApplication>
 #include <iostream>
 
 #include "exchange/exchange_texts.h"
@@ -17,6 +17,7 @@
 #include "serial/port_names.h"
 #include "tools/cli/cli_front_end.h"
 #include "tools/cli/doctor.h"
+#include "tools/cli/interrupt.h"
 #include "tools/cli/text_format.h"
 
 namespace orvane::cli {
@@ -104,8 +105,10 @@ int Finish(const CliFrontEnd& ui, const Options& options, bool ok, const std::st
 
 int RunRead(const Options& options) {
     CliFrontEnd ui(SettingsFor(options));
+    InterruptGuard interrupts(ui);
     if (!Open(ui, options)) return kPortFailed;
     const ReadResult result = RunReadExchange(ui);
+    interrupts.ExitIfInterrupted();
     static const char* const kOutcome[] = {"not-run", "no-reply", "not-a-module", "no-data",
                                            "read"};
     const bool ok = result.outcome == ReadOutcome::kRead;
@@ -141,8 +144,10 @@ int RunWrite(const Options& options) {
     }
     CliFrontEnd ui(SettingsFor(options));
     ui.SetInputs(options.rate, options.frequency);
+    InterruptGuard interrupts(ui);
     if (!Open(ui, options)) return kPortFailed;
     const WriteResult result = RunWriteExchange(ui);
+    interrupts.ExitIfInterrupted();
     static const char* const kOutcome[] = {"not-run", "refused", "not-ready", "not-confirmed",
                                            "written"};
     const bool ok = result.outcome == WriteOutcome::kWritten;
@@ -210,7 +215,6 @@ int RunDoctor(const Options& options) {
 
 int main(int argc, char** argv) {
     using namespace orvane::cli;
-    QCoreApplication qt(argc, argv);
     orvane::InitFrameMarks();
 
     CLI::App app{"orvanectl: read and program an RF module's data rate and frequency"};

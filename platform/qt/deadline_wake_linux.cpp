@@ -1,4 +1,4 @@
-#include "platform/linux/deadline_wake.h"
+#include "platform/qt/deadline_wake.h"
 
 #include <sys/timerfd.h>
 #include <unistd.h>

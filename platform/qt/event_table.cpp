@@ -1,4 +1,4 @@
-#include "platform/event_table.h"
+#include "platform/qt/event_table.h"
 
 namespace orvane {
 

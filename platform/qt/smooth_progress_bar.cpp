@@ -1,4 +1,4 @@
-#include "platform/smooth_progress_bar.h"
+#include "platform/qt/smooth_progress_bar.h"
 
 #include <QPainter>
 #include <QProxyStyle>

@@ -1,9 +1,9 @@
-#include "platform/keyboard_filter.h"
+#include "platform/qt/keyboard_filter.h"
 
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "platform/message_pump.h"
+#include "platform/event_pump.h"
 
 namespace orvane {
 

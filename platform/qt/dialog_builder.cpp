@@ -1,6 +1,6 @@
-#include "platform/dialog_builder.h"
+#include "platform/qt/dialog_builder.h"
 
-#include "platform/smooth_progress_bar.h"
+#include "platform/qt/smooth_progress_bar.h"
 
 #include <QComboBox>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "platform/system_menu.h"
+#include "platform/qt/system_menu.h"
 
 #include <QMenu>
 #include <QWidget>

@@ -1,0 +1,59 @@
+// A small event loop on poll(), for programs without a toolkit (orvanectl, the tests): functions
+// posted from any thread, file descriptors watched for input, and waits that end at a deadline
+// to the microsecond (ppoll). It is the paced waits' pump for the thread that owns it.
+//
+// Threads: Post may be called from any thread and returns at once. Everything else, and every
+// posted function and watch callback, runs on the thread that owns the loop.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "platform/event_pump.h"
+
+namespace orvane {
+
+class PosixEventLoop : public IEventPump {
+public:
+    PosixEventLoop();
+    ~PosixEventLoop() override;
+    PosixEventLoop(const PosixEventLoop&) = delete;
+    PosixEventLoop& operator=(const PosixEventLoop&) = delete;
+
+    // Queues `function` to run on the loop's thread at its next dispatch, and wakes the loop.
+    void Post(std::function<void()> function);
+
+    // Calls `onReadable` on the loop's thread whenever `fd` is readable. Returns an id for
+    // Unwatch. The callback must read what made the descriptor readable.
+    int Watch(int fd, std::function<void()> onReadable);
+    void Unwatch(int id);
+
+    // IEventPump
+    void DispatchPending() override;
+    void WaitUntil(std::chrono::steady_clock::time_point deadline) override;
+
+    // Runs until `done` returns true, sleeping between events (for a front end's own waits).
+    void RunUntil(const std::function<bool()>& done);
+
+private:
+    struct Watched {
+        int id;
+        int fd;
+        std::function<void()> onReadable;
+    };
+
+    // Polls the wake-up descriptor and the watched ones, up to `timeout` (null: no limit),
+    // then runs what became ready.
+    void PollAndDispatch(const struct timespec* timeout);
+    void RunPosted();
+
+    int m_wakeFd;  // eventfd: Post writes it
+    std::mutex m_mutex;
+    std::vector<std::function<void()>> m_posted;  // guarded by m_mutex
+    std::vector<Watched> m_watched;               // loop thread only
+    int m_nextId = 1;
+};
+
+}  // namespace orvane
