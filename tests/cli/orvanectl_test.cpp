@@ -1,5 +1,13 @@
 // orvanectl as a technician runs it: exit statuses and texts, against the simulated module.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include "tests/support/run_process.h"
 #include "tests/test_names.h"
@@ -83,6 +91,65 @@ TEST(OrvanectlOutput, ModuleBytesCannotDriveTheTerminal) {
         RunProcess({ORVANECTL_PATH, "--port", module.SlavePath(), "--json", "read"});
     EXPECT_NE(json.out.find("\"frequency\":\"\\u001b[31m45\""), std::string::npos) << json.out;
 }
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST(OrvanectlOutput, FloodingDeviceGivesOneBuffFullAndTheDroppedCount) {
+    const auto module = test::StartFastModule({.flood = true});
+    const auto plain = RunProcess({ORVANECTL_PATH, "--port", module->SlavePath(), "read"});
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(Count(plain.err, "buff full"), 1u) << plain.err;
+    const auto json =
+        RunProcess({ORVANECTL_PATH, "--port", module->SlavePath(), "--json", "read"});
+    EXPECT_NE(json.out.find("\"droppedChunks\":\""), std::string::npos) << json.out;
+    const auto trace =
+        RunProcess({ORVANECTL_PATH, "--port", module->SlavePath(), "--trace", "read"});
+    EXPECT_NE(trace.err.find("chunk(s) dropped"), std::string::npos);
+}
+
+// Ctrl-C or SIGTERM in the middle of an exchange: orvanectl lets the port go the normal way.
+// The simulator keeps the pty open throughout, as another program holding the port would, so
+// an exclusive mode left behind would stay and lock every later non-root open out.
+class OrvanectlSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(OrvanectlSignal, ClosesThePortThenExitsWith128PlusTheSignal) {
+    const int signal = GetParam();
+    const auto module = test::StartFastModule({.silent = true});
+    const pid_t child = fork();
+    if (child == 0) {
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, STDOUT_FILENO);
+        dup2(devnull, STDERR_FILENO);
+        execl(ORVANECTL_PATH, ORVANECTL_PATH, "--port", module->SlavePath().c_str(), "read",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    // The exchange is under way once the PORT query has reached the module.
+    ASSERT_TRUE(module->WaitForFrames(1, std::chrono::seconds(10)));
+    ASSERT_EQ(kill(child, signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+
+    const int fd = open(module->SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    int exclusive = -1;
+    ASSERT_EQ(ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0) << "the port was left in exclusive mode";
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << "the port's lock was left held";
+    close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, OrvanectlSignal, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& row) {
+                             return std::string(row.param == SIGINT ? "Interrupt" : "Terminate");
+                         });
 
 TEST(OrvanectlPort, MissingDeviceIsAPortOpenError) {
     const auto result = RunProcess({ORVANECTL_PATH, "--port", "/dev/orvane-missing", "read"});
