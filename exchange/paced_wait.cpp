@@ -16,18 +16,15 @@ void PumpWait(uint32_t ms) {
     PacedWaitScope scope;
     const auto deadline = TickDeadline(start, ms);
     IEventPump* pump = CurrentEventPump();
-    for (;;) {
-        if (pump != nullptr) {
-            pump->DispatchPending();
-        }
-        if (GetTickCount() - start >= ms) {
-            return;
-        }
-        if (pump != nullptr) {
-            pump->WaitUntil(deadline);
-        } else {
-            std::this_thread::sleep_until(deadline);
-        }
+    if (pump == nullptr) {
+        std::this_thread::sleep_until(deadline);
+        return;
+    }
+    // Drain the queue, then sleep to the deadline or the next event and drain again (the
+    // pump's wait ends with a drain) until the time is up.
+    pump->DispatchPending();
+    while (GetTickCount() - start < ms) {
+        pump->WaitUntil(deadline);
     }
 }
 

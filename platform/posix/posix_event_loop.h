@@ -6,6 +6,8 @@
 // posted function and watch callback, runs on the thread that owns the loop.
 #pragma once
 
+#include <poll.h>
+
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -17,7 +19,13 @@ namespace orvane {
 
 class PosixEventLoop : public IEventPump {
 public:
-    PosixEventLoop();
+    // When posted functions wake a WaitUntil. kAtOnce: as soon as one is posted. kAtDeadline:
+    // they wait for the deadline (each still runs before WaitUntil returns), which spares the
+    // thread a wake-up per post when the deadlines are close together, as the paced waits'
+    // are. Watched descriptors and RunUntil wake at once either way.
+    enum class PostWake { kAtOnce, kAtDeadline };
+
+    explicit PosixEventLoop(PostWake postWake = PostWake::kAtOnce);
     ~PosixEventLoop() override;
     PosixEventLoop(const PosixEventLoop&) = delete;
     PosixEventLoop& operator=(const PosixEventLoop&) = delete;
@@ -44,12 +52,15 @@ private:
         std::function<void()> onReadable;
     };
 
-    // Polls the wake-up descriptor and the watched ones, up to `timeout` (null: no limit),
-    // then runs what became ready.
-    void PollAndDispatch(const struct timespec* timeout);
+    // Polls the watched descriptors, and the wake-up one when `posts` is set, up to `timeout`
+    // (null: no limit), then runs what became ready and what was posted.
+    void PollAndDispatch(const timespec* timeout, bool posts);
     void RunPosted();
 
+    PostWake m_postWake;
     int m_wakeFd;  // eventfd: Post writes it
+    std::vector<pollfd> m_pollFds;  // reused by each poll
+    std::vector<int> m_pollIds;
     std::mutex m_mutex;
     std::vector<std::function<void()>> m_posted;  // guarded by m_mutex
     std::vector<Watched> m_watched;               // loop thread only

@@ -56,7 +56,8 @@ private:
     void Trace(const char* direction, const std::string& bytes) const;
 
     Settings m_settings;
-    PosixEventLoop m_loop;
+    // The watcher's posts are taken at each paced step's end, not one wake-up per byte.
+    PosixEventLoop m_loop{PosixEventLoop::PostWake::kAtDeadline};
     PosixPortNotify m_notify{m_loop, *this};
     std::string m_rateText;
     std::string m_frequencyText;
