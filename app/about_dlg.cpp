@@ -1,9 +1,9 @@
 #include "app/about_dlg.h"
 
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/app_icon.h"
 #include "platform/qt/dialog_builder.h"
 #include "res/resources.h"
 
@@ -19,9 +19,7 @@ CAboutDlg::CAboutDlg(QWidget* owner) : QDialog(owner) {
     // The icon control is the first of the template.
     for (QLabel* label : findChildren<QLabel*>()) {
         if (label->text().isEmpty()) {
-            QIcon icon;
-            for (const char* path : kIconResources) icon.addFile(QString::fromLatin1(path));
-            label->setPixmap(icon.pixmap(label->size().boundedTo(QSize(32, 32))));
+            label->setPixmap(AppIcon().pixmap(label->size().boundedTo(QSize(32, 32))));
             break;
         }
     }

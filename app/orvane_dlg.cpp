@@ -12,9 +12,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QToolTip>
 
 #include "app/about_dlg.h"
+#include "app/app_icon.h"
 #include "app/banner_geometry.h"
 #include "app/port_tooltips.h"
 #include "exchange/exchange_guard.h"
@@ -48,9 +50,6 @@ COrvaneDlg::COrvaneDlg(RemovalMonitorFactory removalMonitors)
           [this](unsigned command) { Route(DialogMessage::kSysCommand, 0, {command, 0}); }),
       m_removalMonitors(std::move(removalMonitors)) {
     RegisterResourceData();
-    for (const char* path : kIconResources) {
-        m_hIcon.addFile(QString::fromLatin1(path));
-    }
     // A top-level window with a resizable frame, a minimise box and no maximise box.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -139,7 +138,6 @@ bool COrvaneDlg::OnInitDialog() {
     // 1. Base initialisation: the combo boxes' initial items, then the data exchange.
     for (std::string_view item : PortComboItems()) m_cbPort->addItem(QString::fromLatin1(item));
     for (std::string_view item : BaudComboItems()) m_cbBaud->addItem(QString::fromLatin1(item));
-    RefreshPortTooltips(m_cbPort);
     UpdateData(false);
     // 2. The system menu's About entry.
     const std::string_view about = LoadResourceString(IDS_ABOUTBOX);
@@ -148,8 +146,8 @@ bool COrvaneDlg::OnInitDialog() {
         m_systemMenu.AppendItem(IDM_ABOUTBOX, QString::fromUtf8(about.data(),
                                                                 static_cast<qsizetype>(about.size())));
     }
-    // 3. The window's icons.
-    setWindowIcon(m_hIcon);
+    // 3. The window's icons: set once the window has first been painted (SetIcons), so that
+    // decoding them does not delay the window's appearance.
     // 4. The disconnected state's differences from the template.
     GetDlgItem(IDC_BTN_CLOSE_PORT)->hide();
     for (int id : {IDC_EDIT_FREQ, IDC_COMBO_BAUD, IDC_BTN_WRITE, IDC_BTN_READ}) {
@@ -353,6 +351,15 @@ bool COrvaneDlg::event(QEvent* event) {
 void COrvaneDlg::paintEvent(QPaintEvent* event) {
     m_paintRect = event->rect();
     Route(DialogMessage::kPaint, 0);
+    if (m_hIcon.isNull() && !m_iconsQueued) {
+        m_iconsQueued = true;
+        QTimer::singleShot(0, this, [this] { SetIcons(); });
+    }
+}
+
+void COrvaneDlg::SetIcons() {
+    m_hIcon = AppIcon();
+    setWindowIcon(m_hIcon);
 }
 
 void COrvaneDlg::showEvent(QShowEvent* event) {

@@ -85,7 +85,7 @@ public:
     bool m_hAccel = false;          // the accelerator table is loaded
     intptr_t m_hPortWatch = 0;      // the watched port's handle; 0 when none
     intptr_t m_hPortNotify = 0;     // the watch's registration (the monitor's descriptor)
-    QIcon m_hIcon;
+    QIcon m_hIcon;  // IDR_MAINFRAME; set after the first paint
     QComboBox* m_cbPort = nullptr;
     QComboBox* m_cbBaud = nullptr;
     QProgressBar* m_progress = nullptr;
@@ -103,6 +103,7 @@ private:
     void DisarmPortWatch();
     void OnRemovalMonitorReadable();
     const QPixmap& Banner();
+    void SetIcons();
 
     DialogControls m_controls;
     EventTable m_eventTable;
@@ -118,6 +119,7 @@ private:
     QSize m_lastBannerSize;
     QRect m_paintRect;  // the area the current paint event covers
     QPixmap m_banner;   // IDB_BANNER, masked; loaded on first use
+    bool m_iconsQueued = false;
 };
 
 }  // namespace orvane

@@ -1,6 +1,7 @@
 #include "platform/qt/dialog_builder.h"
 
 #include "platform/qt/smooth_progress_bar.h"
+#include "platform/qt/template_style.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -120,8 +121,7 @@ DialogControls BuildDialog(QDialog& dialog, const DialogTemplate& t) {
             auto* combo = static_cast<QComboBox*>(widget);
             const int closed = combo->sizeHint().height();
             combo->setMaxVisibleItems(ComboListRows(rect.height() - closed, combo->fontMetrics()));
-            // Some styles drop the whole list over the screen; this one honours the rows.
-            combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+            combo->setStyle(TemplateStyle());  // honours the row count
             rect.setHeight(closed);
         }
         if (c.kind == ControlKind::kStaticLeft || c.kind == ControlKind::kStaticCenter) {

@@ -1,38 +1,19 @@
 #include "platform/qt/smooth_progress_bar.h"
 
 #include <QPainter>
-#include <QProxyStyle>
 #include <QTimerEvent>
+
+#include "platform/qt/template_style.h"
 
 namespace orvane {
 namespace {
 
 constexpr int kFrameMs = 33;  // about 30 frames a second: smooth to the eye
 
-// QProgressBar::setValue repaints at once whenever the value has moved by more than a "chunk";
-// a chunk wider than any bar keeps it from doing so (the ends, 0 and the maximum, still paint
-// at once, as before).
-class NoSyncRepaintStyle : public QProxyStyle {
-public:
-    int pixelMetric(PixelMetric metric, const QStyleOption* option,
-                    const QWidget* widget) const override {
-        if (metric == PM_ProgressBarChunkWidth) {
-            return 1 << 20;
-        }
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-};
-
-QStyle* SharedStyle() {
-    // Made once and kept for the program's life: widgets refer to their style until the end.
-    static QStyle* const style = new NoSyncRepaintStyle;
-    return style;
-}
-
 }  // namespace
 
 SmoothProgressBar::SmoothProgressBar(QWidget* parent) : QProgressBar(parent) {
-    setStyle(SharedStyle());
+    setStyle(TemplateStyle());  // no synchronous repaint in setValue
     setTextVisible(false);
     // Every pixel is painted here: nothing beneath needs painting when the bar moves.
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -9,8 +9,9 @@ ORVANE_PACKAGES=(
     # runtime libraries of the programs, the window's platform plugin and fonts (a Hangul
     # font for the Korean texts)
     qt6-base-dev qt6-qpa-plugins libudev-dev libcli11-dev fonts-dejavu-core fonts-nanum
-    # the window on a real X server: Xvfb, pointer and keys through X
-    xvfb xauth xdotool
+    # the window on a real X server: Xvfb, pointer and keys through X, and X for the start
+    # benchmark
+    xvfb xauth xdotool libxcb1-dev
     # packaging
     dpkg-dev file
 )

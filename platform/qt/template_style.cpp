@@ -1,0 +1,35 @@
+#include "platform/qt/template_style.h"
+
+#include <QProxyStyle>
+
+namespace orvane {
+namespace {
+
+class TemplateProxyStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ComboBox_Popup) {
+            return 0;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_ProgressBarChunkWidth) {
+            return 1 << 20;
+        }
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+}  // namespace
+
+QStyle* TemplateStyle() {
+    // Made once and kept: widgets refer to their style until the program ends.
+    static QStyle* const style = new TemplateProxyStyle;
+    return style;
+}
+
+}  // namespace orvane
