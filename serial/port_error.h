@@ -1,5 +1,6 @@
-// Why a port operation failed, in the few kinds a user can act on. MapOsError
-// (serial/posix/os_error.cpp) is the one place that turns an OS error code into one of these.
+// Why a port operation failed, in the few kinds a user can act on. MapOsError (one file per
+// platform: serial/posix/os_error.cpp for errno, serial/win32/os_error_win32.cpp for Win32
+// error codes) is the one place that turns an OS error code into one of these.
 #pragma once
 
 #include <string_view>
@@ -17,7 +18,7 @@ enum class PortError {
     kOther,
 };
 
-// Maps an errno value. 0 gives kNone.
+// Maps the platform's error code (errno, GetLastError). 0 gives kNone.
 PortError MapOsError(int osError);
 
 // A short English reason, for terminal tools: "no such device", "permission denied", ...

@@ -29,8 +29,7 @@ public:
 };
 
 // The front end's side of the posts: what it does with each, called on the user-interface
-// thread by the pump that carried the post (platform/posix/posix_port_notify.h and its
-// siblings).
+// thread by the loop that carried the post (platform/loop_port_notify.h).
 class IPortEventSink {
 public:
     virtual ~IPortEventSink() = default;

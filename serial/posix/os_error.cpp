@@ -1,3 +1,4 @@
+// The one place that turns an errno value into a PortError.
 #include <cerrno>
 
 #include "serial/port_error.h"
@@ -28,28 +29,6 @@ PortError MapOsError(int osError) {
         default:
             return PortError::kOther;
     }
-}
-
-std::string_view PortErrorText(PortError error) {
-    switch (error) {
-        case PortError::kNone:
-            return "no error";
-        case PortError::kNoSuchDevice:
-            return "no such device";
-        case PortError::kPermissionDenied:
-            return "permission denied";
-        case PortError::kBusy:
-            return "held by another program";
-        case PortError::kNotSerial:
-            return "not a serial device";
-        case PortError::kBadSettings:
-            return "line settings refused";
-        case PortError::kHungUp:
-            return "device removed";
-        case PortError::kOther:
-            break;
-    }
-    return "input/output error";
 }
 
 }  // namespace orvane

@@ -1,16 +1,16 @@
-// PumpWait and StepProgress against the real tick count and an event loop (the POSIX loop
-// orvanectl uses; the window's Qt pump is exercised by the window suite).
+// PumpWait and StepProgress against the real tick count and the platform's event loop (the
+// loop orvanectl uses: poll() on Linux, the message queue on Windows; the window's Qt pump is
+// exercised by the window suite).
 #include "exchange/paced_wait.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <thread>
 #include <vector>
 
 #include "exchange/exchange_front_end.h"
 #include "platform/event_pump.h"
-#include "platform/posix/posix_event_loop.h"
+#include "platform/console_event_loop.h"
 #include "platform/tick_count.h"
 
 namespace orvane {
@@ -48,7 +48,7 @@ protected:
         });
     }
 
-    PosixEventLoop m_loop;
+    ConsoleEventLoop m_loop;
     int m_pings = 0;
     bool m_insideWait = false;
 };
@@ -78,23 +78,6 @@ TEST_F(PacedWait, DeliversEventsPostedFromAnotherThreadDuringTheWait) {
     EXPECT_EQ(m_pings, 1);
     EXPECT_TRUE(m_insideWait);
     EXPECT_FALSE(InPacedWait());
-}
-
-TEST_F(PacedWait, WatchedDescriptorIsServedDuringTheWait) {
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    int served = 0;
-    const int id = m_loop.Watch(pipeFds[0], [&] {
-        char byte = 0;
-        served += ::read(pipeFds[0], &byte, 1) == 1 ? 1 : 0;
-    });
-    std::thread writer([&] { ASSERT_EQ(::write(pipeFds[1], "x", 1), 1); });
-    PumpWait(100);
-    writer.join();
-    EXPECT_EQ(served, 1);
-    m_loop.Unwatch(id);
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
 }
 
 TEST_F(PacedWait, StepProgressSetsFirstToEndMinusOneEachAfterAtLeastOneStep) {

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "exchange/port_front_end.h"
-#include "platform/posix/posix_event_loop.h"
-#include "platform/posix/posix_port_notify.h"
+#include "platform/console_event_loop.h"
 
 namespace orvane::test {
 
@@ -72,10 +71,10 @@ public:
     std::vector<std::string> calls;
     std::vector<std::string> messages;
     std::function<void()> onBox;
-    PosixEventLoop loop;
+    ConsoleEventLoop loop;
 
 private:
-    PosixPortNotify m_notify{loop, *this};
+    ConsolePortNotify m_notify{loop, *this};
 };
 
 }  // namespace orvane::test

@@ -12,8 +12,7 @@
 #include <string>
 
 #include "exchange/port_front_end.h"
-#include "platform/posix/posix_event_loop.h"
-#include "platform/posix/posix_port_notify.h"
+#include "platform/console_event_loop.h"
 
 namespace orvane::cli {
 
@@ -36,7 +35,7 @@ public:
 
     void SetInputs(std::string rateText, std::string frequencyText);
     bool DeviceRemoved() const { return m_deviceRemoved; }
-    PosixEventLoop& Loop() { return m_loop; }
+    ConsoleEventLoop& Loop() { return m_loop; }
 
     // IExchangeFrontEnd
     void EnableExchangeButtons(bool) override {}
@@ -57,8 +56,8 @@ private:
 
     Settings m_settings;
     // The watcher's posts are taken at each paced step's end, not one wake-up per byte.
-    PosixEventLoop m_loop{PosixEventLoop::PostWake::kAtDeadline};
-    PosixPortNotify m_notify{m_loop, *this};
+    ConsoleEventLoop m_loop{ConsoleEventLoop::PostWake::kAtDeadline};
+    ConsolePortNotify m_notify{m_loop, *this};
     std::string m_rateText;
     std::string m_frequencyText;
     std::string m_status;

@@ -3,9 +3,10 @@
 // held afterwards, and orvanectl exits with 128 + the signal number (130, 143).
 //
 // Make the guard on the main thread before the port opens (the watcher thread must start with
-// the signals already blocked) and keep it while the port is open. The signals are taken in
-// the front end's event loop, so an exchange ends at its next paced wait; one that came while
-// no wait ran is taken by ExitIfInterrupted().
+// the signals already blocked) and keep it while the port is open. The signals (on Windows the
+// console control events, with the same statuses) are taken in the front end's event loop, so
+// an exchange ends at its next paced wait; one that came while no wait ran is taken by
+// ExitIfInterrupted().
 #pragma once
 
 #include <memory>

@@ -1,19 +1,20 @@
-// Carries the receive watcher's posts (serial/port_notify.h) through a PosixEventLoop to an
+// Carries the receive watcher's posts (serial/port_notify.h) through an event loop to an
 // IPortEventSink on the loop's thread. The watcher calls the Post* operations; each queues a
-// call and returns at once. The loop and the sink must outlive every port whose watcher posts
-// here.
+// call with the loop's Post and returns at once. `Loop` is any loop with a thread-safe
+// Post(std::function<void()>): the POSIX loop, the Win32 loop. The loop and the sink must
+// outlive every port whose watcher posts here.
 #pragma once
 
 #include <string>
 
-#include "platform/posix/posix_event_loop.h"
 #include "serial/port_notify.h"
 
 namespace orvane {
 
-class PosixPortNotify : public IPortNotify {
+template <class Loop>
+class LoopPortNotify : public IPortNotify {
 public:
-    PosixPortNotify(PosixEventLoop& loop, IPortEventSink& sink) : m_loop(loop), m_sink(sink) {}
+    LoopPortNotify(Loop& loop, IPortEventSink& sink) : m_loop(loop), m_sink(sink) {}
 
     void PostPortReceived() override {
         m_loop.Post([&sink = m_sink] { sink.HandlePortReceived(); });
@@ -26,7 +27,7 @@ public:
     }
 
 private:
-    PosixEventLoop& m_loop;
+    Loop& m_loop;
     IPortEventSink& m_sink;
 };
 

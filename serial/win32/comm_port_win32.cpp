@@ -1,0 +1,250 @@
+// CCommPort on the Win32 communications API: an exclusive overlapped open of \\.\COMn, driver
+// queues of 4192 bytes, 9600 8N2 (or what the caller gives) through the DCB, reads that return
+// at once, a total write time-out of 19200 / baud ms per byte, both queues purged at open and
+// close. The watcher waits in an overlapped WaitCommEvent; Close wakes it with the stop event
+// and an empty event mask, and joins it.
+#include <windows.h>
+
+#include <system_error>
+
+#include "serial/comm_port.h"
+#include "serial/port_names.h"
+#include "serial/watcher.h"
+
+namespace orvane {
+
+struct CCommPort::OsState {
+    OVERLAPPED ovlRead{};   // Read: watcher thread
+    OVERLAPPED ovlWrite{};  // Write: user-interface thread
+    OVERLAPPED ovlWait{};   // WaitCommEvent: watcher thread
+    HANDLE stop = nullptr;  // manual reset: Close sets it, the watcher's waits end on it
+
+    void CloseEvents() {
+        for (HANDLE* event : {&ovlRead.hEvent, &ovlWrite.hEvent, &ovlWait.hEvent, &stop}) {
+            if (*event != nullptr) {
+                CloseHandle(*event);
+                *event = nullptr;
+            }
+        }
+    }
+};
+
+namespace {
+
+constexpr DWORD kQueueSize = 4192;
+constexpr DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
+
+HANDLE Handle(intptr_t port) { return reinterpret_cast<HANDLE>(port); }
+
+bool IsValid(intptr_t port) { return Handle(port) != INVALID_HANDLE_VALUE && port != 0; }
+
+HANDLE NewEvent() { return CreateEventA(nullptr, TRUE, FALSE, nullptr); }
+
+// Completes an overlapped transfer that went pending; the count done, 0 when it failed.
+DWORD Complete(HANDLE port, OVERLAPPED& ovl) {
+    DWORD count = 0;
+    for (;;) {
+        if (GetOverlappedResult(port, &ovl, &count, TRUE)) {
+            return count;
+        }
+        if (GetLastError() != ERROR_IO_INCOMPLETE) {
+            DWORD errors = 0;
+            ClearCommError(port, &errors, nullptr);  // lets later transfers go on
+            return count;
+        }
+    }
+}
+
+}  // namespace
+
+CCommPort::CCommPort() : m_os(std::make_unique<OsState>()) {}
+
+CCommPort::~CCommPort() { Close(); }
+
+bool CCommPort::Open(std::string portName, uint32_t baudRate, uint8_t byteSize,
+                     uint8_t stopBits, uint8_t parity) {
+    m_lastError = PortError::kNone;
+    const std::optional<std::string> path = ResolvePortName(portName);
+    if (!path) {
+        m_lastError = PortError::kNoSuchDevice;
+        return false;
+    }
+    m_strPortPath = *path;
+    if (!OpenDevice(*path, baudRate, byteSize, stopBits, parity)) {
+        return false;
+    }
+    ResetPostGates();
+    // release: the watcher that starts next finds the flag set and the fields above written.
+    m_bPortOpen.store(true, std::memory_order_release);
+    try {
+        m_hWatcher = std::thread(ThreadWatchComm, this);
+    } catch (const std::system_error&) {
+        Close();
+        m_lastError = PortError::kOther;
+        return false;
+    }
+    return true;
+}
+
+bool CCommPort::OpenDevice(const std::string& path, uint32_t baudRate, uint8_t byteSize,
+                           uint8_t stopBits, uint8_t parity) {
+    OsState os;
+    os.ovlRead.hEvent = NewEvent();
+    os.ovlWrite.hEvent = NewEvent();
+    os.ovlWait.hEvent = NewEvent();
+    os.stop = NewEvent();
+    if (os.ovlRead.hEvent == nullptr || os.ovlWrite.hEvent == nullptr ||
+        os.ovlWait.hEvent == nullptr || os.stop == nullptr) {
+        m_lastError = MapOsError(static_cast<int>(GetLastError()));
+        os.CloseEvents();
+        return false;
+    }
+    const HANDLE port = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED,
+                                    nullptr);
+    if (port == INVALID_HANDLE_VALUE) {
+        m_lastError = MapOsError(static_cast<int>(GetLastError()));
+        os.CloseEvents();
+        return false;
+    }
+    SetCommMask(port, EV_RXCHAR);
+    SetupComm(port, kQueueSize, kQueueSize);
+    PurgeComm(port, kPurgeAll);
+    COMMTIMEOUTS timeouts{};
+    timeouts.ReadIntervalTimeout = MAXDWORD;  // with the zeros: return at once
+    timeouts.WriteTotalTimeoutMultiplier = 19200 / baudRate;
+    SetCommTimeouts(port, &timeouts);
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    GetCommState(port, &dcb);  // every other field stays as the driver has it
+    dcb.BaudRate = baudRate;
+    dcb.ByteSize = byteSize;
+    dcb.Parity = parity;
+    dcb.StopBits = stopBits;
+    if (!SetCommState(port, &dcb)) {
+        m_lastError = MapOsError(static_cast<int>(GetLastError()));
+        CloseHandle(port);
+        os.CloseEvents();
+        return false;
+    }
+    m_hPort = reinterpret_cast<intptr_t>(port);
+    m_os->CloseEvents();
+    std::swap(m_os->ovlRead, os.ovlRead);
+    std::swap(m_os->ovlWrite, os.ovlWrite);
+    std::swap(m_os->ovlWait, os.ovlWait);
+    std::swap(m_os->stop, os.stop);
+    m_baudRate = baudRate;
+    return true;
+}
+
+void CCommPort::Close() {
+    // release: the watcher's next acquire load sees false.
+    m_bPortOpen.store(false, std::memory_order_release);
+    if (IsValid(m_hPort)) {
+        if (m_os->stop != nullptr) SetEvent(m_os->stop);
+        SetCommMask(Handle(m_hPort), 0);  // ends a pending WaitCommEvent
+        PurgeComm(Handle(m_hPort), kPurgeAll);
+    }
+    if (m_hWatcher.joinable()) {
+        m_hWatcher.join();
+    }
+    if (IsValid(m_hPort)) {
+        CloseHandle(Handle(m_hPort));
+        m_hPort = -1;
+    }
+    m_os->CloseEvents();
+}
+
+uint32_t CCommPort::Write(const void* data, uint32_t length) {
+    // acquire: pairs with Open's release; a closed port sends nothing.
+    if (!m_bPortOpen.load(std::memory_order_acquire) || !IsValid(m_hPort)) {
+        return 0;
+    }
+    const HANDLE port = Handle(m_hPort);
+    OVERLAPPED& ovl = m_os->ovlWrite;
+    ovl.Offset = ovl.OffsetHigh = 0;
+    ResetEvent(ovl.hEvent);
+    DWORD written = 0;
+    if (WriteFile(port, data, length, &written, &ovl)) {
+        return written;
+    }
+    if (GetLastError() != ERROR_IO_PENDING) {
+        DWORD errors = 0;
+        ClearCommError(port, &errors, nullptr);
+        return 0;
+    }
+    return Complete(port, ovl);  // returns once the line has taken the bytes
+}
+
+uint32_t CCommPort::Read(uint8_t* buffer) {
+    if (!IsValid(m_hPort)) {
+        return 0;
+    }
+    const HANDLE port = Handle(m_hPort);
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!ClearCommError(port, &errors, &status) || status.cbInQue == 0) {
+        return 0;
+    }
+    OVERLAPPED& ovl = m_os->ovlRead;
+    ovl.Offset = ovl.OffsetHigh = 0;
+    ResetEvent(ovl.hEvent);
+    DWORD count = 0;
+    if (ReadFile(port, buffer, kChunkSize, &count, &ovl)) {
+        return count;
+    }
+    if (GetLastError() != ERROR_IO_PENDING) {
+        ClearCommError(port, &errors, nullptr);
+        return 0;
+    }
+    return Complete(port, ovl);
+}
+
+bool CCommPort::CanWatch() const {
+    return IsValid(m_hPort) && m_os->ovlWait.hEvent != nullptr && m_os->stop != nullptr;
+}
+
+CCommPort::PortEvent CCommPort::WaitForPortEvent() {
+    const HANDLE port = Handle(m_hPort);
+    OVERLAPPED& ovl = m_os->ovlWait;
+    ovl.Offset = ovl.OffsetHigh = 0;
+    ResetEvent(ovl.hEvent);
+    DWORD mask = 0;
+    DWORD error = ERROR_SUCCESS;
+    if (!WaitCommEvent(port, &mask, &ovl)) {
+        error = GetLastError();
+        if (error == ERROR_IO_PENDING) {
+            const HANDLE waits[2] = {ovl.hEvent, m_os->stop};
+            if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+                // Close: the wait may still be pending; it must be over before `ovl` is reused.
+                CancelIoEx(port, &ovl);
+                DWORD ignored = 0;
+                GetOverlappedResult(port, &ovl, &ignored, TRUE);
+                return PortEvent::kWoken;
+            }
+            DWORD ignored = 0;
+            error = GetOverlappedResult(port, &ovl, &ignored, FALSE) ? ERROR_SUCCESS
+                                                                       : GetLastError();
+        }
+    }
+    if (error == ERROR_SUCCESS) {
+        return (mask & EV_RXCHAR) != 0 ? PortEvent::kReceived : PortEvent::kWoken;
+    }
+    if (WaitForSingleObject(m_os->stop, 0) == WAIT_OBJECT_0) {
+        return PortEvent::kWoken;  // Close's empty mask ends the wait as aborted (995) too
+    }
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!ClearCommError(port, &errors, &status)) {
+        return PortEvent::kHungUp;  // the device is gone (the bridge pulled out)
+    }
+    // A wait that failed on a port that still answers: try again shortly, without spinning.
+    if (WaitForSingleObject(m_os->stop, 10) == WAIT_OBJECT_0) {
+        return PortEvent::kWoken;
+    }
+    return status.cbInQue > 0 ? PortEvent::kReceived : PortEvent::kWoken;
+}
+
+void CCommPort::WaitForWake() { WaitForSingleObject(m_os->stop, INFINITE); }
+
+}  // namespace orvane

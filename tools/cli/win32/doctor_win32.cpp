@@ -1,0 +1,52 @@
+// orvanectl doctor on Windows: whether the system knows the port, and whether it opens.
+#include <windows.h>
+
+#include "serial/comm_port.h"
+#include "serial/port_names.h"
+#include "tools/cli/doctor.h"
+
+namespace orvane::cli {
+
+Diagnosis Diagnose(const std::string& nameOrPath) {
+    Diagnosis d;
+    const std::optional<std::string> path = ResolvePortName(nameOrPath);
+    if (!path) {
+        d.findings.push_back({false, nameOrPath + " is not a port name",
+                              "use COM1 to COM50 (orvanectl ports lists the ports Windows knows)"});
+        return d;
+    }
+    const std::string name = path->substr(4);  // after \\.\ .
+    std::string description;
+    bool known = false;
+    for (const PortMapping& m : ListPortMappings()) {
+        if (m.name == name) {
+            known = true;
+            description = m.description;
+        }
+    }
+    if (known) {
+        d.findings.push_back(
+            {true, name + " is a serial port" + (description.empty() ? "" : ": " + description),
+             ""});
+    } else {
+        d.findings.push_back({false, "Windows lists no serial port " + name,
+                              "plug the USB bridge in; Device Manager, Ports (COM & LPT), "
+                              "shows the COM number it got"});
+    }
+    CCommPort port;
+    d.portOpens = port.Open(nameOrPath, 9600, 8, TWOSTOPBITS, NOPARITY);
+    if (d.portOpens) {
+        port.Close();
+        d.findings.push_back({true, name + " opens at 9600 baud, 8 data bits, 2 stop bits", ""});
+        return d;
+    }
+    const PortError error = port.LastError();
+    d.findings.push_back(
+        {false, name + " does not open: " + std::string(PortErrorText(error)),
+         error == PortError::kBusy ? "another program holds it; close programs that use serial "
+                                     "ports (a terminal program, another Orvane)"
+                                   : ""});
+    return d;
+}
+
+}  // namespace orvane::cli
