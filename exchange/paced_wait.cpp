@@ -17,7 +17,9 @@ void PumpWait(uint32_t ms) {
     const auto deadline = TickDeadline(start, ms);
     IEventPump* pump = CurrentEventPump();
     if (pump == nullptr) {
-        std::this_thread::sleep_until(deadline);
+        while (GetTickCount() - start < ms) {  // a sleep may end a little early
+            std::this_thread::sleep_until(deadline);
+        }
         return;
     }
     // Drain the queue, then sleep to the deadline or the next event and drain again (the

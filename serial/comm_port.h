@@ -37,13 +37,16 @@
 
 namespace orvane {
 
-// The DCB-style codes Open takes for stop bits and parity.
+// The DCB codes Open takes for stop bits and parity. <windows.h> has the same names, with the
+// same values, as macros; where it came first, those serve.
+#ifndef TWOSTOPBITS
 inline constexpr uint8_t ONESTOPBIT = 0;
 inline constexpr uint8_t ONE5STOPBITS = 1;
 inline constexpr uint8_t TWOSTOPBITS = 2;
 inline constexpr uint8_t NOPARITY = 0;
 inline constexpr uint8_t ODDPARITY = 1;
 inline constexpr uint8_t EVENPARITY = 2;
+#endif
 
 class CCommPort {
 public:

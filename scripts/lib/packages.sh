@@ -12,6 +12,8 @@ ORVANE_PACKAGES=(
     # the window on a real X server: Xvfb, pointer and keys through X, and X for the start
     # benchmark
     xvfb xauth xdotool libxcb1-dev
+    # the Windows programs: cross compiler, GoogleTest's sources for it, Wine to run them
+    g++-mingw-w64-x86-64-posix googletest wine wine64
     # packaging
     dpkg-dev file
 )

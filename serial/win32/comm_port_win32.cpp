@@ -33,6 +33,7 @@ namespace {
 
 constexpr DWORD kQueueSize = 4192;
 constexpr DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
+constexpr DWORD kProbeMs = 250;  // how often a quiet wait looks whether the port is still there
 
 HANDLE Handle(intptr_t port) { return reinterpret_cast<HANDLE>(port); }
 
@@ -52,6 +53,18 @@ DWORD Complete(HANDLE port, OVERLAPPED& ovl) {
             ClearCommError(port, &errors, nullptr);  // lets later transfers go on
             return count;
         }
+    }
+}
+
+// Ends a WaitCommEvent that is still pending, so that its OVERLAPPED is free again: cancel it,
+// and empty the event mask, which ends it where cancelling does not (Wine). A wait on a dead
+// device that ends neither way is left to CloseHandle, which ends every pending transfer.
+void EndPendingWait(HANDLE port, OVERLAPPED& ovl) {
+    CancelIoEx(port, &ovl);
+    SetCommMask(port, 0);
+    if (WaitForSingleObject(ovl.hEvent, 1000) == WAIT_OBJECT_0) {
+        DWORD ignored = 0;
+        GetOverlappedResult(port, &ovl, &ignored, FALSE);
     }
 }
 
@@ -215,12 +228,16 @@ CCommPort::PortEvent CCommPort::WaitForPortEvent() {
         error = GetLastError();
         if (error == ERROR_IO_PENDING) {
             const HANDLE waits[2] = {ovl.hEvent, m_os->stop};
-            if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
-                // Close: the wait may still be pending; it must be over before `ovl` is reused.
-                CancelIoEx(port, &ovl);
-                DWORD ignored = 0;
-                GetOverlappedResult(port, &ovl, &ignored, TRUE);
-                return PortEvent::kWoken;
+            for (;;) {
+                // Some drivers (and Wine on a pty) never end the wait when the device goes;
+                // a look at the port now and then tells.
+                const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, kProbeMs);
+                if (woke == WAIT_OBJECT_0) break;
+                const bool stopping = woke == WAIT_OBJECT_0 + 1;
+                DWORD errors = 0;
+                if (!stopping && ClearCommError(port, &errors, nullptr)) continue;
+                EndPendingWait(port, ovl);  // Close, or the device is gone
+                return stopping ? PortEvent::kWoken : PortEvent::kHungUp;
             }
             DWORD ignored = 0;
             error = GetOverlappedResult(port, &ovl, &ignored, FALSE) ? ERROR_SUCCESS

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The Wine prefix of the Windows test stage, kept under the build folder.
+#   wine_prefix.sh start <build-dir>   makes the prefix once (COM1 mapped to the link
+#                                      <build-dir>/wine/ttyCOM1), then starts a persistent
+#                                      wineserver for the stage
+#   wine_prefix.sh stop <build-dir>    ends that server
+# The wineserver's own output goes to <build-dir>/wine/server.log (a killed server can print
+# thousands of lines).
+set -euo pipefail
+action=$1
+build=$(cd "$2" && pwd)
+export WINEPREFIX=$build/wine/prefix WINEDEBUG=-all
+mkdir -p "$build/wine"
+log=$build/wine/server.log
+
+case $action in
+start)
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        wine wineboot -i >>"$log" 2>&1
+        # COM1 is a link of our own, re-pointed at each simulated module's pty.
+        wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$build/wine/ttyCOM1" /f \
+            >>"$log" 2>&1
+        wineserver -k >>"$log" 2>&1 || true
+        wineserver -w >>"$log" 2>&1 || true
+    fi
+    # The server puts itself in the background once it is ready (or one runs already). Then
+    # the prefix's services start here, once: a program that started them would leave them
+    # holding its output open, and its caller waiting.
+    wineserver -p </dev/null >>"$log" 2>&1 || true
+    wine cmd.exe /c exit </dev/null >>"$log" 2>&1
+    ;;
+stop)
+    wineserver -k >>"$log" 2>&1 || true
+    ;;
+*)
+    echo "usage: wine_prefix.sh start|stop <build-dir>" >&2
+    exit 2
+    ;;
+esac
