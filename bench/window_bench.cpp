@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/orvane_dlg.h"
+#include "app/qt/qt_dialog_window.h"
 #include "bench/bench_stats.h"
 #include "bench/sim_process.h"
 
@@ -39,9 +39,11 @@ private:
     QObject* m_dialog;
     QObject* m_bar;
 };
-class BenchDialog : public orvane::COrvaneDlg {
+
+// The window, with READ's result box recorded instead of shown.
+class BenchDialog : public orvane::QtDialogWindow {
 public:
-    void ShowResultBox(const std::string& text) override { lastResult = text; }
+    void MessageBox(const std::string& text, bool) override { lastResult = text; }
     std::string lastResult;
 };
 
@@ -79,12 +81,12 @@ int main(int argc, char** argv) {
     BenchDialog dialog;
     dialog.show();
     QApplication::processEvents();
-    dialog.OnBnClickedBtnOpen();
-    if (!dialog.IsPortOpen()) return 1;
+    dialog.Dlg().OnBnClickedBtnOpen();
+    if (!dialog.Dlg().IsPortOpen()) return 1;
     PaintCounter paints(&dialog, dialog.m_progress);
     app.installEventFilter(&paints);
-    Measure("READ", 605, runs, paints, [&] { dialog.OnBnClickedBtnRead(); });
+    Measure("READ", 605, runs, paints, [&] { dialog.Dlg().OnBnClickedBtnRead(); });
     if (dialog.lastResult.empty()) return 1;
-    Measure("WRITE", 1220, runs, paints, [&] { dialog.OnBnClickedBtnWrite(); });
+    Measure("WRITE", 1220, runs, paints, [&] { dialog.Dlg().OnBnClickedBtnWrite(); });
     return 0;
 }

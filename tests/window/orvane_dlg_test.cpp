@@ -13,9 +13,9 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/about_dlg.h"
-#include "app/banner_geometry.h"
-#include "app/orvane_dlg.h"
+#include "app/qt/about_dlg.h"
+#include "app/dialog/banner_geometry.h"
+#include "app/qt/qt_dialog_window.h"
 #include "platform/qt/dialog_builder.h"
 #include "exchange/paced_wait.h"
 #include "res/resource_ids.h"
@@ -32,7 +32,7 @@ class OrvaneDlgTest : public QObject {
 private:
     std::unique_ptr<sim::SimModule> m_sim;
     std::unique_ptr<test::FakeRemovals> m_removals;  // outlives the dialog
-    std::unique_ptr<COrvaneDlg> m_dlg;
+    std::unique_ptr<QtDialogWindow> m_dlg;
     std::unique_ptr<test::ModalCloser> m_closer;
 
     QPushButton* Button(int id) { return qobject_cast<QPushButton*>(m_dlg->GetDlgItem(id)); }
@@ -47,7 +47,7 @@ private:
     }
     void Open() {
         test::ClickAt(Button(IDC_BTN_OPEN));
-        QVERIFY(m_dlg->IsPortOpen());
+        QVERIFY(m_dlg->Dlg().IsPortOpen());
     }
     bool ConnectedState() {
         return !m_dlg->m_cbPort->isEnabled() && Button(IDC_BTN_OPEN)->isHidden() &&
@@ -94,7 +94,7 @@ private slots:
         qunsetenv("ORVANE_COM1");
         m_closer = std::make_unique<test::ModalCloser>();
         m_removals = std::make_unique<test::FakeRemovals>();
-        m_dlg = std::make_unique<COrvaneDlg>(m_removals->Factory());
+        m_dlg = std::make_unique<QtDialogWindow>(m_removals->Factory());
         m_dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
         m_dlg->activateWindow();
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(m_dlg->m_cbPort->currentText(), QStringLiteral("COM1"));
         QCOMPARE(m_dlg->m_cbBaud->currentText(), QStringLiteral("512"));
         QCOMPARE(Edit()->text(), QStringLiteral("4575750"));
-        QCOMPARE(QString::fromStdString(m_dlg->m_strFrequency), QStringLiteral("4575750"));
+        QCOMPARE(QString::fromStdString(m_dlg->Dlg().m_strFrequency), QStringLiteral("4575750"));
         QCOMPARE(Edit()->maxLength(), 7);
         QCOMPARE(Status(), QString());
         QCOMPARE(m_dlg->m_progress->value(), 0);
@@ -246,9 +246,9 @@ private slots:
         StartModule();
         Open();
         test::ClickAt(Button(IDC_BTN_CLOSE_PORT));
-        QVERIFY(!m_dlg->IsPortOpen());
+        QVERIFY(!m_dlg->Dlg().IsPortOpen());
         QVERIFY(DisconnectedState());
-        QCOMPARE(m_dlg->m_hPortWatch, intptr_t{0});
+        QCOMPARE(m_dlg->Dlg().m_hPortWatch, intptr_t{0});
         g_nUsbState = 2;
         Open();
         QVERIFY(ConnectedState());
@@ -257,10 +257,10 @@ private slots:
     }
 
     void setControlStateIgnoresOtherTexts() {
-        m_dlg->SetControlState("TRUE");
-        m_dlg->SetControlState("");
+        m_dlg->Dlg().SetControlState("TRUE");
+        m_dlg->Dlg().SetControlState("");
         QVERIFY(DisconnectedState());
-        m_dlg->SetControlState("true");
+        m_dlg->Dlg().SetControlState("true");
         QVERIFY(ConnectedState());
     }
 
@@ -307,7 +307,7 @@ private slots:
         }
         QCOMPARE(Status(), status);
         QCOMPARE(line->text(), edit);
-        QCOMPARE(QString::fromStdString(m_dlg->m_strFrequency), edit);
+        QCOMPARE(QString::fromStdString(m_dlg->Dlg().m_strFrequency), edit);
     }
 
     void spaceCannotBeTypedIntoTheEdit() {
@@ -365,7 +365,7 @@ private slots:
             if (value == 10) test::ClickAt(Button(IDC_BTN_CLOSE_PORT));
         });
         test::ClickAt(Button(IDC_BTN_READ));
-        QVERIFY(!m_dlg->IsPortOpen());
+        QVERIFY(!m_dlg->Dlg().IsPortOpen());
         QCOMPARE(Status(), QStringLiteral("<!> Please confirm 'Zuv"));
         QCOMPARE(m_dlg->m_progress->value(), 100);
         QVERIFY(DisconnectedState());
@@ -392,16 +392,16 @@ private slots:
             m_dlg->grab();
             const int right = m_dlg->frameGeometry().x() + m_dlg->frameGeometry().width() -
                               m_dlg->geometry().x();
-            QCOMPARE(m_dlg->LastBannerSize(), BannerSize(right));
+            QCOMPARE(m_dlg->LastBannerSize(), QSize(BannerSize(right).width, BannerSize(right).height));
             QCOMPARE(m_dlg->LastBannerSize().width(), right + 20);
             QCOMPARE(m_dlg->LastBannerSize().height(), int((right + 20) / 5.1));
         }
-        QCOMPARE(BannerSize(353), QSize(373, 73));
-        QCOMPARE(CentredIconPosition(QSize(160, 40), QSize(32, 32)), QPoint(64, 4));
+        QCOMPARE(BannerSize(353), (BannerExtent{373, 73}));
+        QCOMPARE(CentredIconPosition({160, 40}, {32, 32}), (BannerPoint{64, 4}));
     }
 
     void aboutBoxFromTheSystemMenuCommand() {
-        m_dlg->Route(DialogMessage::kSysCommand, 0, {IDM_ABOUTBOX | 0x3u, 0});
+        m_dlg->Dlg().Route(DialogMessage::kSysCommand, 0, {IDM_ABOUTBOX | 0x3u, 0});
         QCOMPARE(m_closer->boxes.size(), size_t{1});
         QCOMPARE(m_closer->boxes[0].objectName, QStringLiteral("aboutBox"));
         QCOMPARE(m_closer->boxes[0].title, QStringLiteral("Orvane 정보"));
@@ -427,7 +427,7 @@ private slots:
     }
 
     void systemMenuCloseEndsTheDialog() {
-        m_dlg->Route(DialogMessage::kSysCommand, 0, {SC_CLOSE, 0});
+        m_dlg->Dlg().Route(DialogMessage::kSysCommand, 0, {SC_CLOSE, 0});
         QVERIFY(!m_dlg->isVisible());
     }
 
@@ -457,8 +457,8 @@ private slots:
         int boxesSeenWhileUp = 0;
         m_closer->whileOpen = [&](const test::SeenBox&) {
             // The user leaves the box up while the device goes on sending.
-            const uint32_t dropped = m_dlg->m_comm.RxDroppedChunks();
-            QTRY_VERIFY_WITH_TIMEOUT(m_dlg->m_comm.RxDroppedChunks() > dropped + 20, 20000);
+            const uint32_t dropped = m_dlg->Dlg().m_comm.RxDroppedChunks();
+            QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Dlg().m_comm.RxDroppedChunks() > dropped + 20, 20000);
             QTRY_VERIFY_WITH_TIMEOUT(m_sim->FloodBytes() > 32u << 20, 60000);
             boxesSeenWhileUp = static_cast<int>(m_closer->boxes.size());
         };
@@ -468,13 +468,13 @@ private slots:
         QCOMPARE(boxesSeenWhileUp, 1);
         QCOMPARE(m_closer->boxes[0].text, QStringLiteral("buff full"));
         QCOMPARE(m_closer->maxDepth, 1);
-        QVERIFY(m_dlg->m_strReply.size() <= PortFrontEnd::kReplyLimit);
+        QVERIFY(m_dlg->Dlg().m_strReply.size() <= PortFrontEnd::kReplyLimit);
         QVERIFY2(ResidentKiB() - rssBefore < 16 * 1024,
                  "memory grows with the bytes the device sends");
 
         // The window still answers the pointer, and CLOSE port ends the watcher mid-flood.
         test::ClickAt(Button(IDC_BTN_CLOSE_PORT));
-        QVERIFY(!m_dlg->IsPortOpen());
+        QVERIFY(!m_dlg->Dlg().IsPortOpen());
         QVERIFY(DisconnectedState());
         m_sim->SetFlood(false);
     }
@@ -488,10 +488,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_closer->boxes.size(), size_t{1}, 10000);
         QCOMPARE(m_closer->boxes[0].text,
                  QStringLiteral("USB has been disabled. \nPlease disconnect and reconnect the USB."));
-        QVERIFY(!m_dlg->IsPortOpen());
+        QVERIFY(!m_dlg->Dlg().IsPortOpen());
         QVERIFY(DisconnectedState());
         QCOMPARE(g_nUsbState, 2);
-        QCOMPARE(m_dlg->m_hPortWatch, intptr_t{0});
+        QCOMPARE(m_dlg->Dlg().m_hPortWatch, intptr_t{0});
     }
 
     void removalDuringAnExchangeWait() {
@@ -502,7 +502,7 @@ private slots:
         test::ClickAt(Button(IDC_BTN_READ));
         QCOMPARE(BoxTexts(), std::vector<QString>{QString::fromLatin1(kUsbRemovedText)});
         QCOMPARE(Status(), QStringLiteral("<!> Please confirm 'Zuv"));
-        QVERIFY(!m_dlg->IsPortOpen());
+        QVERIFY(!m_dlg->Dlg().IsPortOpen());
         QVERIFY2(DisconnectedState(), "READ and WRITE stay disabled after the exchange");
         QCOMPARE(m_sim->ReceivedFrames().size(), size_t{1});
     }
@@ -515,11 +515,11 @@ private slots:
             m_removals->Remove();  // another interface of the same device
             // The box's own loop takes it while the user reads the box.
             QTRY_VERIFY_WITH_TIMEOUT(!m_removals->Pending(), 10000);
-            closesSeen += m_dlg->IsPortOpen() ? 0 : 1;
+            closesSeen += m_dlg->Dlg().IsPortOpen() ? 0 : 1;
         };
         m_removals->Remove();
         QTRY_COMPARE_WITH_TIMEOUT(m_closer->boxes.size(), size_t{1}, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->IsPortOpen(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_dlg->Dlg().IsPortOpen(), 10000);
         QCOMPARE(closesSeen, 0);  // the port closes after the box, not during it
         QCOMPARE(m_closer->maxDepth, 1);
         QCOMPARE(g_nUsbState, 2);
@@ -538,13 +538,13 @@ private slots:
         QVERIFY(DisconnectedState());
         Open();
         QCOMPARE(g_nUsbState, 1);
-        QVERIFY(m_dlg->m_hPortWatch != 0);
+        QVERIFY(m_dlg->Dlg().m_hPortWatch != 0);
         QCOMPARE(m_removals->MonitorsMade(), 1);  // one monitor for the dialog's life
     }
 
     void noticeBeforeAnyOpenDoesNothing() {
         m_removals->Remove();  // nothing watches yet: no monitor before the first OPEN
-        m_dlg->DefWindowProc(WM_DEVICECHANGE, 0x8000, 0);  // an arrival
+        m_dlg->Dlg().DefWindowProc(WM_DEVICECHANGE, 0x8000, 0);  // an arrival
         QCOMPARE(m_removals->MonitorsMade(), 0);
         QVERIFY(m_closer->boxes.empty());
         QCOMPARE(g_nUsbState, 0);

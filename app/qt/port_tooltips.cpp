@@ -1,4 +1,4 @@
-#include "app/port_tooltips.h"
+#include "app/qt/port_tooltips.h"
 
 #include <QComboBox>
 #include <QEvent>

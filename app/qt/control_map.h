@@ -7,10 +7,10 @@
 
 namespace orvane {
 
-class COrvaneDlg;
+class QtDialogWindow;
 
 // Writes one line per control with an id, in template order: "<id> <x> <y> <w> <h>", the
 // control's rectangle in screen pixels. Returns false when the file cannot be written.
-bool WriteControlMap(const COrvaneDlg& dialog, const QString& path);
+bool WriteControlMap(const QtDialogWindow& dialog, const QString& path);
 
 }  // namespace orvane

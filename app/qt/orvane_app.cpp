@@ -1,14 +1,14 @@
-#include "app/orvane_app.h"
+#include "app/qt/orvane_app.h"
 
 #include <QTimer>
 
-#include "app/control_map.h"
-#include "app/orvane_dlg.h"
+#include "app/qt/control_map.h"
+#include "app/qt/qt_dialog_window.h"
 
 namespace orvane {
 
 bool COrvaneApp::InitInstance() {
-    COrvaneDlg dialog;  // no parent; destroyed (and its port closed) when the run ends
+    QtDialogWindow dialog;  // no parent; destroyed (and its port closed) when the run ends
     if (!m_controlMapPath.isEmpty()) {
         // Queued, so it runs inside the modal loop once the window is shown and placed.
         QTimer::singleShot(0, &dialog, [this, &dialog] {

@@ -1,4 +1,4 @@
-#include "platform/qt/event_table.h"
+#include "platform/event_table.h"
 
 namespace orvane {
 

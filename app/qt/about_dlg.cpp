@@ -1,9 +1,9 @@
-#include "app/about_dlg.h"
+#include "app/qt/about_dlg.h"
 
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/app_icon.h"
+#include "app/qt/app_icon.h"
 #include "platform/qt/dialog_builder.h"
 #include "res/resources.h"
 

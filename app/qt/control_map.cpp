@@ -1,14 +1,14 @@
-#include "app/control_map.h"
+#include "app/qt/control_map.h"
 
 #include <QFile>
 #include <QTextStream>
 
-#include "app/orvane_dlg.h"
+#include "app/qt/qt_dialog_window.h"
 #include "res/resources.h"
 
 namespace orvane {
 
-bool WriteControlMap(const COrvaneDlg& dialog, const QString& path) {
+bool WriteControlMap(const QtDialogWindow& dialog, const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
         return false;

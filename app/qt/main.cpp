@@ -3,8 +3,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "app/orvane_app.h"
-#include "app/orvane_dlg.h"
+#include "app/qt/orvane_app.h"
+#include "app/qt/qt_dialog_window.h"
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);  // the application name is the executable's file name
     if (argc == 3 && std::strcmp(argv[1], "--screenshot") == 0) {
         // For the documentation: the window in its start state, rendered to a PNG file.
-        orvane::COrvaneDlg dialog;
+        orvane::QtDialogWindow dialog;
         dialog.show();
         return dialog.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }

@@ -1,0 +1,84 @@
+// COrvaneDlg: the main dialog's logic, with no toolkit in it. It owns the port (m_comm) and the
+// reply text (m_strReply) through PortFrontEnd, holds the handlers of the event table, the
+// control states, OPEN and CLOSE, the live frequency check, the removal state and the system
+// command, and runs the exchanges with their front end. It reaches its controls by id through
+// the window that shows it (app/dialog/dialog_window.h): the Qt window and the Win32 window are
+// thin shells that route their events to Route() and its other entries.
+//
+// Everything runs on the user-interface thread; the watcher reaches it only through posts that
+// the window's loop delivers (WM_PORT_RECEIVED, its messages, a hang-up).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/dialog/dialog_window.h"
+#include "exchange/port_front_end.h"
+#include "platform/event_table.h"
+
+namespace orvane {
+
+// The removal watch's state: 0 never armed, 1 armed, 2 a removal taken. UI thread only.
+extern int32_t g_nUsbState;
+
+inline constexpr unsigned WM_DEVICECHANGE = 0x0219;
+inline constexpr uintptr_t DBT_DEVICEREMOVECOMPLETE = 0x8004;
+inline constexpr const char* kUsbRemovedText =
+    "USB has been disabled. \nPlease disconnect and reconnect the USB.";
+
+class COrvaneDlg : public PortFrontEnd {
+public:
+    explicit COrvaneDlg(IDialogWindow& window);
+    ~COrvaneDlg() override;
+    COrvaneDlg(const COrvaneDlg&) = delete;
+    COrvaneDlg& operator=(const COrvaneDlg&) = delete;
+
+    // Routes a message through the event table; false when no entry takes it.
+    bool Route(DialogMessage message, int id, const MessageArgs& args = {});
+
+    // ---- handlers (the event table routes to them) ----
+    // The window calls it once its controls exist, with the combo boxes' initial items in.
+    bool OnInitDialog();
+    void SetControlState(std::string text);
+    void OnBnClickedBtnOpen();
+    void OnBnClickedBtnClosePort();
+    void OnAccelRead();
+    void OnAccelWrite();
+    void OnBnClickedBtnRead();
+    void OnBnClickedBtnWrite();
+    void OnEnChangeEditFreq();
+    void OnSysCommand(unsigned command, intptr_t parameter);
+    void StepProgress(int first, int end, uint32_t step);
+
+    // A message from the watcher ("buff full", ...): a box with no owner; while it is up the
+    // watcher counts further drops instead of posting them.
+    void OnWatcherMessage(const std::string& text);
+
+    // ---- removal watch ----
+    void RegisterPortWatch();
+    // The default message processing's look at WM_DEVICECHANGE: a removal notice while the
+    // watch is armed. The window passes every message on to its own default afterwards.
+    intptr_t DefWindowProc(unsigned message, uintptr_t wParam, intptr_t lParam);
+
+    // ---- IExchangeFrontEnd ----
+    void EnableExchangeButtons(bool enable) override;
+    void SetStatusText(const std::string& text) override;
+    void SetProgressPos(int position) override;
+    void ShowResultBox(const std::string& text) override;
+    std::string DataRateText() override;
+    std::string FrequencyText() override;
+
+    std::string m_strFrequency;
+    intptr_t m_hPortWatch = 0;   // the watched port's handle; 0 when none
+    intptr_t m_hPortNotify = 0;  // the watch's registration
+
+private:
+    void BuildEventTable();
+    void UpdateData(bool saveAndValidate);
+
+    IDialogWindow& m_window;
+    EventTable m_eventTable;
+    bool m_inUpdateData = false;  // edit notifications are ignored while UpdateData writes
+};
+
+}  // namespace orvane

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# orvanectl.exe under Wine against the simulated module (paced like a 9600 baud line): the
+# size of the .exe, and for READ and WRITE the whole process's wall time as a ratio of the
+# nominal paced waits (605 ms, 1220 ms) and its CPU time as a share of wall time, with the
+# time Wine takes to start and end a program that does nothing (`--version`) for comparison.
+# Indicative only: Wine is not Windows.
+#   wine_bench.sh <win64-build-dir> <native orvane-sim> <pty modem shim .so> [runs]
+set -euo pipefail
+build=$(cd "$1" && pwd)
+sim=$2
+shim=$3
+runs=${4:-10}
+export WINEPREFIX=$build/wine/prefix WINEDEBUG=-all
+exe=$build/bin/orvanectl.exe
+bash "$(dirname "$0")/../tests/wine/wine_prefix.sh" start "$build"
+trap 'bash "$(dirname "$0")/../tests/wine/wine_prefix.sh" stop "$build"' EXIT
+
+echo "orvanectl.exe: $(stat -c %s "$exe") bytes"
+
+# measure <name> <nominal ms> <orvanectl args...>: prints the median wall/nominal and CPU share.
+measure() {
+    local name=$1 nominal=$2
+    shift 2
+    "$sim" --link "$build/wine/ttyCOM1" --exec -- bash -c '
+        nominal=$0; runs=$1; shift 2
+        times=$(mktemp)
+        for i in $(seq "$runs"); do
+            /usr/bin/time -f "%e %U %S" -o "$times" env LD_PRELOAD="'"$shim"'" \
+                wine "$@" </dev/null >/dev/null 2>&1
+            tail -1 "$times"
+        done
+        rm -f "$times"' "$nominal" "$runs" "$exe" "$@" |
+    sort -n | awk -v name="$name" -v nominal="$nominal" '
+        /^[0-9]/ { wall[n++] = $1; cpu += $2 + $3; total += $1 }
+        END {
+            printf "%-9s wall: median %.0f ms, %.3f x nominal; CPU %.2f%% of wall\n", name,
+                   wall[int(n / 2)] * 1000, wall[int(n / 2)] * 1000 / nominal,
+                   cpu / total * 100
+        }'
+}
+
+measure "--version" 1 --version
+measure READ 605 read
+measure WRITE 1220 write --rate 512 --freq 4575750
