@@ -43,7 +43,7 @@ private:
 // The window, with READ's result box recorded instead of shown.
 class BenchDialog : public orvane::QtDialogWindow {
 public:
-    void MessageBox(const std::string& text, bool) override { lastResult = text; }
+    void ShowMessage(const std::string& text, bool) override { lastResult = text; }
     std::string lastResult;
 };
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws Orvane's banner and icon: a white band with the "Orvane" logo between dark bands of
-vertical stripes. Writes banner.bmp (363 x 71, 24 bits, uncompressed) and icon_<n>.png
-(16, 32, 48, 256). Standard library only; run it again after changing the design."""
+vertical stripes. Writes banner.bmp (363 x 71, 24 bits, uncompressed), icon_<n>.png
+(16, 32, 48, 256) and orvane.ico (the same four pictures: 32-bit bitmaps for 16, 32 and 48,
+PNG for 256) for the Windows resources. Standard library only; run it again after changing the
+design."""
 import struct
 import zlib
 
@@ -79,8 +81,35 @@ def write_png(path, pixels):
                 + chunk(b"IEND", b""))
 
 
+def dib_entry(pixels):
+    """An icon image as a 32-bit bitmap with its (empty) AND mask."""
+    size = len(pixels)
+    info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    colour = bytearray()
+    for row in reversed(pixels):
+        for r, g, b in row:
+            colour += bytes((b, g, r, 255))
+    mask_row = ((size + 31) // 32) * 4
+    return info + bytes(colour) + b"\0" * (mask_row * size)
+
+
+def write_ico(path, images):
+    """images: (size, bytes) pairs, smallest first."""
+    header = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    directory, data = b"", b""
+    for size, body in images:
+        side = 0 if size >= 256 else size
+        directory += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(body), offset)
+        offset += len(body)
+        data += body
+    with open(path, "wb") as f:
+        f.write(header + directory + data)
+
+
 if __name__ == "__main__":
     write_bmp("banner.bmp", draw(363, 71))
+    icons = {}
     for size in (16, 32, 48, 256):
         # Small icons carry the bands and a bold "O"; large ones the whole word.
         icon = draw(size, size, with_text=size >= 48)
@@ -92,3 +121,8 @@ if __name__ == "__main__":
                     if edge:
                         icon[y][x] = ACCENT
         write_png(f"icon_{size}.png", icon)
+        icons[size] = icon
+    with open("icon_256.png", "rb") as f:
+        big = f.read()
+    write_ico("orvane.ico", [(16, dib_entry(icons[16])), (32, dib_entry(icons[32])),
+                             (48, dib_entry(icons[48])), (256, big)])

@@ -1,35 +1,47 @@
-// Resource and control identifiers of the program, with their numbers.
-#pragma once
+/* Resource and control identifiers of the program, with their numbers. Plain macros, so that
+ * the C++ code and the Windows resource script (res/orvane.rc) share this one list. <windows.h>
+ * defines IDOK, IDCANCEL, SC_MINIMIZE and SC_CLOSE with the same values, and the resource
+ * compiler IDC_STATIC; where those came first, they serve. */
+#ifndef ORVANE_RES_RESOURCE_IDS_H
+#define ORVANE_RES_RESOURCE_IDS_H
 
-namespace orvane {
+#ifndef IDOK
+#define IDOK 1
+#endif
+#ifndef IDCANCEL
+#define IDCANCEL 2
+#endif
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif
 
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDC_STATIC = -1;
+#define IDD_ABOUTBOX 100
+#define IDS_ABOUTBOX 101
+#define IDD_ORVANE_DIALOG 102
+#define IDR_MAINFRAME 128
+#define IDB_BANNER 129
+#define IDR_ACCELERATOR 131
 
-inline constexpr int IDD_ABOUTBOX = 100;
-inline constexpr int IDS_ABOUTBOX = 101;
-inline constexpr int IDD_ORVANE_DIALOG = 102;
-inline constexpr int IDR_MAINFRAME = 128;
-inline constexpr int IDB_BANNER = 129;
-inline constexpr int IDR_ACCELERATOR = 131;
+#define IDC_BTN_OPEN 1000
+#define IDC_COMBO_PORT 1001
+#define IDC_BTN_CLOSE_PORT 1002
+#define IDC_COMBO_BAUD 1003
+#define IDC_EDIT_FREQ 1004
+#define IDC_BTN_READ 1005
+#define IDC_BTN_WRITE 1006
+#define IDC_STATIC_STATUS 1007
+#define IDC_PROGRESS 1008
 
-inline constexpr int IDC_BTN_OPEN = 1000;
-inline constexpr int IDC_COMBO_PORT = 1001;
-inline constexpr int IDC_BTN_CLOSE_PORT = 1002;
-inline constexpr int IDC_COMBO_BAUD = 1003;
-inline constexpr int IDC_EDIT_FREQ = 1004;
-inline constexpr int IDC_BTN_READ = 1005;
-inline constexpr int IDC_BTN_WRITE = 1006;
-inline constexpr int IDC_STATIC_STATUS = 1007;
-inline constexpr int IDC_PROGRESS = 1008;
+#define ID_ACCEL_READ 32771
+#define ID_ACCEL_WRITE 32772
 
-inline constexpr int ID_ACCEL_READ = 32771;
-inline constexpr int ID_ACCEL_WRITE = 32772;
+/* System-menu commands (the low four bits are the platform's). */
+#define IDM_ABOUTBOX 0x0010u
+#ifndef SC_MINIMIZE
+#define SC_MINIMIZE 0xF020u
+#endif
+#ifndef SC_CLOSE
+#define SC_CLOSE 0xF060u
+#endif
 
-// System-menu commands (the low four bits are the platform's).
-inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
-inline constexpr unsigned SC_MINIMIZE = 0xF020;
-inline constexpr unsigned SC_CLOSE = 0xF060;
-
-}  // namespace orvane
+#endif

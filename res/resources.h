@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "res/initial_data.h"
 #include "res/resource_ids.h"
 #include "res/template_types.h"
 
@@ -13,9 +14,6 @@ namespace orvane {
 const DialogTemplate& MainDialogTemplate();   // IDD_ORVANE_DIALOG
 const DialogTemplate& AboutDialogTemplate();  // IDD_ABOUTBOX
 
-// Initial items of dialog 102's combo boxes: "COM1".."COM50"; "512", "1200".
-const std::vector<std::string_view>& PortComboItems();
-const std::vector<std::string_view>& BaudComboItems();
 
 // IDR_ACCELERATOR: F1 -> ID_ACCEL_READ, F2 -> ID_ACCEL_WRITE.
 const std::vector<Accelerator>& AcceleratorTable();

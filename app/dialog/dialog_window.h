@@ -31,7 +31,7 @@ public:
     // ---- boxes and menus ----
     // A modal box with one OK button and the warning icon, the program's name as caption;
     // over the dialog when `owned`, without an owner otherwise. Returns once it is closed.
-    virtual void MessageBox(const std::string& text, bool owned) = 0;
+    virtual void ShowMessage(const std::string& text, bool owned) = 0;
     // Runs the about box modally.
     virtual void RunAboutBox() = 0;
     // Appends a separator and an entry with `command` and string `stringId` to the system

@@ -108,7 +108,7 @@ void COrvaneDlg::SetControlState(std::string text) {
 void COrvaneDlg::OnBnClickedBtnOpen() {
     const std::string name = m_window.ItemText(IDC_COMBO_PORT);
     if (m_comm.m_bPortOpen.load(std::memory_order_acquire)) {
-        m_window.MessageBox("Port Open Error", true);
+        m_window.ShowMessage("Port Open Error", true);
         return;
     }
     if (m_comm.Open(name, 9600, 8, TWOSTOPBITS, NOPARITY)) {
@@ -116,7 +116,7 @@ void COrvaneDlg::OnBnClickedBtnOpen() {
         RegisterPortWatch();
         g_nUsbState = 1;
     } else {
-        m_window.MessageBox("Port Open Error", true);
+        m_window.ShowMessage("Port Open Error", true);
     }
 }
 
@@ -163,7 +163,7 @@ void COrvaneDlg::OnSysCommand(unsigned command, intptr_t) {
 }
 
 void COrvaneDlg::OnWatcherMessage(const std::string& text) {
-    m_window.MessageBox(text, false);
+    m_window.ShowMessage(text, false);
     m_comm.WatcherMessageSeen();
 }
 
@@ -176,7 +176,7 @@ intptr_t COrvaneDlg::DefWindowProc(unsigned message, uintptr_t wParam, intptr_t)
     if (message == WM_DEVICECHANGE && wParam == DBT_DEVICEREMOVECOMPLETE && g_nUsbState == 1) {
         g_nUsbState = 2;  // first: notices that arrive while the box is up find 2
         if (m_hPortWatch != 0) {
-            m_window.MessageBox(kUsbRemovedText, true);
+            m_window.ShowMessage(kUsbRemovedText, true);
             m_hPortWatch = 0;
             OnBnClickedBtnClosePort();
         }
@@ -195,7 +195,7 @@ void COrvaneDlg::SetStatusText(const std::string& text) {
 
 void COrvaneDlg::SetProgressPos(int position) { m_window.SetProgressPos(IDC_PROGRESS, position); }
 
-void COrvaneDlg::ShowResultBox(const std::string& text) { m_window.MessageBox(text, true); }
+void COrvaneDlg::ShowResultBox(const std::string& text) { m_window.ShowMessage(text, true); }
 
 std::string COrvaneDlg::DataRateText() { return m_window.ItemText(IDC_COMBO_BAUD); }
 

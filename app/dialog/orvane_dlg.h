@@ -21,10 +21,22 @@ namespace orvane {
 // The removal watch's state: 0 never armed, 1 armed, 2 a removal taken. UI thread only.
 extern int32_t g_nUsbState;
 
+// <windows.h> and <dbt.h> have these as macros with the same values; where they came first,
+// those serve.
+#ifndef WM_DEVICECHANGE
 inline constexpr unsigned WM_DEVICECHANGE = 0x0219;
+#endif
+#ifndef DBT_DEVICEREMOVECOMPLETE
 inline constexpr uintptr_t DBT_DEVICEREMOVECOMPLETE = 0x8004;
+#endif
 inline constexpr const char* kUsbRemovedText =
     "USB has been disabled. \nPlease disconnect and reconnect the USB.";
+
+// <windows.h> maps DefWindowProc to DefWindowProcA or DefWindowProcW; here it is the dialog's
+// own member, the same in every file.
+#ifdef DefWindowProc
+#undef DefWindowProc
+#endif
 
 class COrvaneDlg : public PortFrontEnd {
 public:

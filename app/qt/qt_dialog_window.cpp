@@ -154,7 +154,7 @@ void QtDialogWindow::SetProgressPos(int id, int position) {
     m_controls.ItemAs<QProgressBar>(id)->setValue(position);
 }
 
-void QtDialogWindow::MessageBox(const std::string& text, bool owned) {
+void QtDialogWindow::ShowMessage(const std::string& text, bool owned) {
     ShowMessageBox(owned ? this : nullptr, Latin1(text));
 }
 

@@ -48,7 +48,7 @@ public:
     void SelectItem(int id, int index) override;
     void SetProgressRange(int id, int low, int high) override;
     void SetProgressPos(int id, int position) override;
-    void MessageBox(const std::string& text, bool owned) override;
+    void ShowMessage(const std::string& text, bool owned) override;
     void RunAboutBox() override;
     void AppendSystemMenuEntry(unsigned command, int stringId) override;
     void DefaultSysCommand(unsigned command) override;

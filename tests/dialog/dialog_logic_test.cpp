@@ -57,7 +57,7 @@ public:
         items[id].high = high;
     }
     void SetProgressPos(int id, int position) override { items[id].position = position; }
-    void MessageBox(const std::string& text, bool owned) override {
+    void ShowMessage(const std::string& text, bool owned) override {
         boxes.push_back((owned ? "owned:" : "free:") + text);
     }
     void RunAboutBox() override { calls.push_back("about box"); }

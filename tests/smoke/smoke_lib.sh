@@ -1,0 +1,68 @@
+# Sourced by the smoke tests that drive a window on a real X server with xdotool. The caller
+# sets: log (the simulator's live frame log), map (the program's control map), work (a scratch
+# folder), and, optionally, sim_pid (the simulator running the program).
+
+fail() {
+    echo "smoke: FAIL: $*" >&2
+    echo "--- frame log" >&2; cat "$log" >&2 2>/dev/null || true
+    echo "--- program output" >&2; cat "$work/out.txt" >&2 2>/dev/null || true
+    exit 1
+}
+step() { echo "smoke: [${SECONDS}s] $*"; }
+
+# wait_for <what> <command...>: runs the command until it succeeds, for at most 30 s.
+wait_for() {
+    local what=$1; shift
+    local deadline=$((SECONDS + 30))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
+        sleep 0.05
+    done
+}
+
+# Frames the module received (RX) or sent (TX), by their hex bytes.
+PORT_Q="01 50 4f 52 54 3f 03 04"
+READ_CMD="01 52 45 41 44 03 04"
+COMMPASS_Q="01 43 4f 4d 4d 50 41 53 53 3f 03 04"
+C7_START="01 43 37"
+SUCCESS="01 53 55 43 43 45 53 53 03 04"
+count() { grep -c -- "$1" "$log" 2>/dev/null || true; }
+at_least() { [ "$(count "$1")" -ge "$2" ]; }
+
+# The centre of a control, by id, from the program's control map ("id x y w h" lines).
+centre() { awk -v id="$1" '$1 == id { printf "%d %d", $2 + $4 / 2, $3 + $5 / 2 }' "$map"; }
+click() {
+    local xy; xy=$(centre "$1")
+    [ -n "$xy" ] || fail "control $1 is not in the control map"
+    # shellcheck disable=SC2086
+    xdotool mousemove $xy click 1
+}
+IDCANCEL=2 IDC_BTN_OPEN=1000 IDC_BTN_CLOSE_PORT=1002 IDC_BTN_READ=1005 IDC_BTN_WRITE=1006
+
+# Message boxes carry the program's name, "orvane", as their caption.
+box() { xdotool search --onlyvisible --name '^orvane$' 2>/dev/null | head -n 1; }
+has_box() { [ -n "$(box)" ]; }
+no_box() { [ -z "$(box)" ]; }
+dismiss_box() {
+    wait_for "the message box" has_box
+    xdotool windowfocus --sync "$(box)" key Return
+    wait_for "the message box to close" no_box
+}
+
+main_window() { xdotool search --onlyvisible --name '^Orvane V1\.0$' 2>/dev/null | head -n 1; }
+has_main() { [ -n "$(main_window)" ] && [ -s "$map" ]; }
+
+# F1 does nothing while an exchange still waits; pressed until READ number <n> runs, it also
+# shows that the exchange before has ended.
+f1_gives_read() {
+    xdotool windowfocus --sync "$(main_window)" key F1
+    at_least "RX $READ_CMD" "$1"
+}
+
+# Waits for the simulator (and so the program it ran) to end; fails on a non-zero status.
+expect_program_end() {
+    local status=0
+    wait "$sim_pid" || status=$?
+    sim_pid=
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}

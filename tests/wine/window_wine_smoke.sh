@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# orvane.exe, the native Windows window, under Wine on its own Xvfb display, driven the way a
+# person drives it: pointer clicks and keys through X (xdotool), with the frames read from the
+# simulated module's log (COM1 is its pty). OPEN, READ, WRITE, F1; then a bridge pulled out
+# during READ gives the removal box; CLOSE ends the program.
+#   window_wine_smoke.sh <win64-build-dir> <native orvane-sim> <pty modem shim .so> [shot.png]
+set -euo pipefail
+build=$(cd "$1" && pwd)
+sim=$2
+shim=$3
+shot=${4:-}
+if [ -z "${ORVANE_SMOKE_DISPLAY_READY:-}" ]; then
+    exec env ORVANE_SMOKE_DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+        bash "$0" "$@"
+fi
+export WINEPREFIX=$build/wine/prefix WINEDEBUG=-all
+
+work=$(mktemp -d)
+sim_pid=
+cleanup() {
+    if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then kill "$sim_pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+source "$(dirname "$0")/../smoke/smoke_lib.sh"
+
+# start_window <simulator options...>: the window on a fresh simulated module.
+start_window() {
+    log=$work/frames-$RANDOM.log
+    map=$work/controls-$RANDOM.txt
+    "$sim" --no-pace --link "$build/wine/ttyCOM1" --log "$log" "$@" --exec -- \
+        env LD_PRELOAD="$shim" wine "$build/bin/orvane.exe" --control-map "$map" \
+        >"$work/out.txt" 2>&1 &
+    sim_pid=$!
+    wait_for "the window" has_main
+}
+
+start_window
+step "window up"
+click $IDC_BTN_OPEN
+click $IDC_BTN_READ
+wait_for "READ's frames after clicks on OPEN and READ [F1]" at_least "RX $READ_CMD" 1
+dismiss_box
+step "OPEN and READ [F1] by pointer: frames sent, result box shown"
+
+click $IDC_BTN_WRITE
+wait_for "WRITE's frames after a click on WRITE [F2]" at_least "TX $SUCCESS" 1
+at_least "RX $COMMPASS_Q" 1 || fail "no COMMPASS query"
+at_least "RX $C7_START" 1 || fail "no C7 frame"
+step "WRITE [F2] by pointer: the module confirmed"
+wait_for "READ's frame after the F1 key" f1_gives_read 2
+dismiss_box
+step "F1 key: READ ran"
+if [ -n "$shot" ]; then
+    import -window root "$shot" || true
+fi
+click $IDCANCEL
+expect_program_end
+step "CLOSE ended the program"
+
+# The bridge goes right after the PORT query: no reply can come, so the box is the removal's.
+start_window --hang-up-after-frame 1
+click $IDC_BTN_OPEN
+click $IDC_BTN_READ
+wait_for "the PORT query" at_least "RX $PORT_Q" 1
+dismiss_box
+step "bridge pulled out during READ: the removal box"
+click $IDCANCEL
+expect_program_end
+step "passed"
