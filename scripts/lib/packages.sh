@@ -14,6 +14,8 @@ ORVANE_PACKAGES=(
     xvfb xauth xdotool libxcb1-dev
     # the Windows programs: cross compiler, GoogleTest's sources for it, Wine to run them
     g++-mingw-w64-x86-64-posix googletest wine wine64
+    # the Windows releases: the installer and the zip
+    nsis zip
     # packaging
     dpkg-dev file
 )
