@@ -22,7 +22,7 @@ measure() {
     local name=$1 nominal=$2
     shift 2
     "$sim" --link "$build/wine/ttyCOM1" --exec -- bash -c '
-        nominal=$0; runs=$1; shift 2
+        runs=$1; shift 1
         times=$(mktemp)
         for i in $(seq "$runs"); do
             /usr/bin/time -f "%e %U %S" -o "$times" env LD_PRELOAD="'"$shim"'" \
@@ -33,12 +33,12 @@ measure() {
     sort -n | awk -v name="$name" -v nominal="$nominal" '
         /^[0-9]/ { wall[n++] = $1; cpu += $2 + $3; total += $1 }
         END {
-            printf "%-9s wall: median %.0f ms, %.3f x nominal; CPU %.2f%% of wall\n", name,
-                   wall[int(n / 2)] * 1000, wall[int(n / 2)] * 1000 / nominal,
-                   cpu / total * 100
+            printf "%-9s wall: median %.0f ms", name, wall[int(n / 2)] * 1000
+            if (nominal > 0) printf ", %.3f x nominal", wall[int(n / 2)] * 1000 / nominal
+            printf "; CPU %.2f%% of wall\n", cpu / total * 100
         }'
 }
 
-measure "--version" 1 --version
+measure "--version" 0 --version
 measure READ 605 read
 measure WRITE 1220 write --rate 512 --freq 4575750
