@@ -13,24 +13,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 template <class Run>
 void Measure(const char* name, double nominalMs, Run run) {
-    std::vector<double> ratios;
-    double wallTotal = 0, cpuTotal = 0;
-    for (int i = 0; i < 20; ++i) {
-        const double cpu0 = orvane::bench::ProcessCpuSeconds();
-        const auto t0 = Clock::now();
-        run();
-        const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        cpuTotal += (orvane::bench::ProcessCpuSeconds() - cpu0) * 1000;
-        wallTotal += wall;
-        ratios.push_back(wall / nominalMs);
-    }
+    const orvane::bench::RunFigures f = orvane::bench::MeasureRuns(20, nominalMs, run);
     std::printf("%-5s wall/nominal: median %.4f, max %.4f; CPU %.2f%% of wall\n", name,
-                orvane::bench::Percentile(ratios, 50), orvane::bench::Percentile(ratios, 100),
-                cpuTotal / wallTotal * 100);
+                orvane::bench::Percentile(f.ratios, 50), orvane::bench::Percentile(f.ratios, 100),
+                f.cpuShare);
 }
 
 }  // namespace

@@ -18,8 +18,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The window, with READ's result box recorded instead of shown.
 // Counts the paint events of the dialog and of its progress bar.
 class PaintCounter : public QObject {
@@ -50,22 +48,12 @@ public:
 template <class Run>
 void Measure(const char* name, double nominalMs, int runs, PaintCounter& paints, Run run) {
     paints.dialogPaints = paints.barPaints = 0;
-    std::vector<double> ratios;
-    double wallTotal = 0, cpuTotal = 0;
-    for (int i = 0; i < runs; ++i) {
-        const double cpu0 = orvane::bench::ProcessCpuSeconds();
-        const auto t0 = Clock::now();
-        run();
-        const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        cpuTotal += (orvane::bench::ProcessCpuSeconds() - cpu0) * 1000;
-        wallTotal += wall;
-        ratios.push_back(wall / nominalMs);
-    }
+    const orvane::bench::RunFigures f = orvane::bench::MeasureRuns(runs, nominalMs, run);
     std::printf("window %-5s wall/nominal: median %.4f, max %.4f; CPU %.2f%% of wall; "
                 "paints per run: bar %.1f, dialog %.1f\n",
-                name, orvane::bench::Percentile(ratios, 50), orvane::bench::Percentile(ratios, 100),
-                cpuTotal / wallTotal * 100, double(paints.barPaints) / runs,
-                double(paints.dialogPaints) / runs);
+                name, orvane::bench::Percentile(f.ratios, 50),
+                orvane::bench::Percentile(f.ratios, 100), f.cpuShare,
+                double(paints.barPaints) / runs, double(paints.dialogPaints) / runs);
 }
 
 }  // namespace

@@ -1,7 +1,38 @@
-// The portable part of CCommPort: the receive ring.
+// The portable part of CCommPort: Open's order of steps, the receive ring and the watcher's
+// post gates. The platform's file opens the device (OpenDevice) and does the rest.
 #include "serial/comm_port.h"
 
+#include <system_error>
+
+#include "serial/port_names.h"
+#include "serial/watcher.h"
+
 namespace orvane {
+
+bool CCommPort::Open(std::string portName, uint32_t baudRate, uint8_t byteSize,
+                     uint8_t stopBits, uint8_t parity) {
+    m_lastError = PortError::kNone;
+    const std::optional<std::string> path = ResolvePortName(portName);
+    if (!path) {
+        m_lastError = PortError::kNoSuchDevice;
+        return false;
+    }
+    m_strPortPath = *path;
+    if (!OpenDevice(*path, baudRate, byteSize, stopBits, parity)) {
+        return false;
+    }
+    ResetPostGates();
+    // release: the watcher that starts next finds the flag set and the fields above written.
+    m_bPortOpen.store(true, std::memory_order_release);
+    try {
+        m_hWatcher = std::thread(ThreadWatchComm, this);
+    } catch (const std::system_error& error) {
+        Close();
+        m_lastError = MapOsError(error.code().value());
+        return false;
+    }
+    return true;
+}
 
 int32_t CCommPort::RxQueued() const {
     const int32_t in = m_nRxIn.load(std::memory_order_acquire);

@@ -19,42 +19,23 @@ PosixEventLoop::~PosixEventLoop() {
 }
 
 void PosixEventLoop::Post(std::function<void()> function) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_posted.push_back(std::move(function));
-    }
+    m_posted.Push(std::move(function));
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
 }
 
 int PosixEventLoop::Watch(int fd, std::function<void()> onReadable) {
-    m_watched.push_back({m_nextId, fd, std::move(onReadable)});
-    return m_nextId++;
+    return m_watched.Add(fd, std::move(onReadable));
 }
 
-void PosixEventLoop::Unwatch(int id) {
-    std::erase_if(m_watched, [id](const Watched& w) { return w.id == id; });
-}
-
-void PosixEventLoop::RunPosted() {
-    std::vector<std::function<void()>> posted;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_posted.empty()) return;
-        posted.swap(m_posted);
-    }
-
-    for (auto& function : posted) {
-        function();
-    }
-}
+void PosixEventLoop::Unwatch(int id) { m_watched.Remove(id); }
 
 void PosixEventLoop::PollAndDispatch(const timespec* timeout, bool posts) {
     m_pollFds.clear();
     m_pollIds.clear();
     m_pollFds.push_back({posts ? m_wakeFd : -1, POLLIN, 0});  // poll() skips a negative fd
-    for (const Watched& w : m_watched) {
-        m_pollFds.push_back({w.fd, POLLIN, 0});
+    for (const auto& w : m_watched.All()) {
+        m_pollFds.push_back({w.source, POLLIN, 0});
         m_pollIds.push_back(w.id);
     }
     const int ready = ::ppoll(m_pollFds.data(), m_pollFds.size(), timeout, nullptr);
@@ -63,23 +44,15 @@ void PosixEventLoop::PollAndDispatch(const timespec* timeout, bool posts) {
         [[maybe_unused]] const ssize_t n = ::read(m_wakeFd, &count, sizeof count);
     }
     // Posted functions run after every poll, woken or not: none waits past a deadline.
-    RunPosted();
+    m_posted.RunAll();
     if (ready <= 0) {
         return;  // the deadline, or a signal: the caller looks at the clock again
     }
-    // A callback may change the watch list: copy the ready ids first, then look each one up.
     std::vector<int> readyIds;
     for (size_t i = 1; i < m_pollFds.size(); ++i) {
         if (m_pollFds[i].revents != 0) readyIds.push_back(m_pollIds[i - 1]);
     }
-    for (const int id : readyIds) {
-        const auto it = std::find_if(m_watched.begin(), m_watched.end(),
-                                     [id](const Watched& w) { return w.id == id; });
-        if (it != m_watched.end()) {
-            const std::function<void()> callback = it->onReadable;
-            callback();
-        }
-    }
+    m_watched.Run(readyIds);
 }
 
 void PosixEventLoop::DispatchPending() {

@@ -10,10 +10,10 @@
 
 #include <chrono>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 #include "platform/event_pump.h"
+#include "platform/loop_parts.h"
 
 namespace orvane {
 
@@ -46,25 +46,16 @@ public:
     void RunUntil(const std::function<bool()>& done);
 
 private:
-    struct Watched {
-        int id;
-        int fd;
-        std::function<void()> onReadable;
-    };
-
     // Polls the watched descriptors, and the wake-up one when `posts` is set, up to `timeout`
     // (null: no limit), then runs what became ready and what was posted.
     void PollAndDispatch(const timespec* timeout, bool posts);
-    void RunPosted();
 
     PostWake m_postWake;
     int m_wakeFd;  // eventfd: Post writes it
     std::vector<pollfd> m_pollFds;  // reused by each poll
     std::vector<int> m_pollIds;
-    std::mutex m_mutex;
-    std::vector<std::function<void()>> m_posted;  // guarded by m_mutex
-    std::vector<Watched> m_watched;               // loop thread only
-    int m_nextId = 1;
+    PostedQueue m_posted;
+    WatchList<int> m_watched;  // descriptors
 };
 
 }  // namespace orvane

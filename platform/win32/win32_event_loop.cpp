@@ -1,7 +1,5 @@
 #include "platform/win32/win32_event_loop.h"
 
-#include <algorithm>
-
 namespace orvane {
 namespace {
 
@@ -31,21 +29,15 @@ Win32EventLoop::~Win32EventLoop() {
 }
 
 void Win32EventLoop::Post(std::function<void()> function) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_posted.push_back(std::move(function));
-    }
+    m_posted.Push(std::move(function));
     SetEvent(m_wake);
 }
 
 int Win32EventLoop::Watch(HANDLE handle, std::function<void()> onSignalled) {
-    m_watched.push_back({m_nextId, handle, std::move(onSignalled)});
-    return m_nextId++;
+    return m_watched.Add(handle, std::move(onSignalled));
 }
 
-void Win32EventLoop::Unwatch(int id) {
-    std::erase_if(m_watched, [id](const Watched& w) { return w.id == id; });
-}
+void Win32EventLoop::Unwatch(int id) { m_watched.Remove(id); }
 
 void Win32EventLoop::DispatchMessages() {
     MSG msg;
@@ -55,36 +47,17 @@ void Win32EventLoop::DispatchMessages() {
     }
 }
 
-void Win32EventLoop::RunPosted() {
-    std::vector<std::function<void()>> posted;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_posted.empty()) return;
-        posted.swap(m_posted);
-    }
-    for (auto& function : posted) {
-        function();
-    }
-}
-
 void Win32EventLoop::RunSignalled() {
     std::vector<int> ready;
-    for (const Watched& w : m_watched) {
-        if (WaitForSingleObject(w.handle, 0) == WAIT_OBJECT_0) ready.push_back(w.id);
+    for (const auto& w : m_watched.All()) {
+        if (WaitForSingleObject(w.source, 0) == WAIT_OBJECT_0) ready.push_back(w.id);
     }
-    for (const int id : ready) {
-        const auto it = std::find_if(m_watched.begin(), m_watched.end(),
-                                     [id](const Watched& w) { return w.id == id; });
-        if (it != m_watched.end()) {
-            const std::function<void()> callback = it->onSignalled;
-            callback();
-        }
-    }
+    m_watched.Run(ready);
 }
 
 void Win32EventLoop::DispatchPending() {
     DispatchMessages();
-    RunPosted();
+    m_posted.RunAll();
     RunSignalled();
 }
 
@@ -92,7 +65,7 @@ void Win32EventLoop::WaitAndDispatch(bool posts, bool timed) {
     std::vector<HANDLE> handles;
     if (posts) handles.push_back(m_wake);
     if (timed) handles.push_back(m_timer);
-    for (const Watched& w : m_watched) handles.push_back(w.handle);
+    for (const auto& w : m_watched.All()) handles.push_back(w.source);
     MsgWaitForMultipleObjectsEx(static_cast<DWORD>(handles.size()), handles.data(), INFINITE,
                                 QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     DispatchPending();

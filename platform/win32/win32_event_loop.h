@@ -13,10 +13,10 @@
 
 #include <chrono>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 #include "platform/event_pump.h"
+#include "platform/loop_parts.h"
 
 namespace orvane {
 
@@ -45,26 +45,17 @@ public:
     void RunUntil(const std::function<bool()>& done);
 
 private:
-    struct Watched {
-        int id;
-        HANDLE handle;
-        std::function<void()> onSignalled;
-    };
-
     // Waits for a message, a watched handle, the wake-up (when `posts`) or the timer (when
     // `timed`), then dispatches.
     void WaitAndDispatch(bool posts, bool timed);
     void DispatchMessages();
-    void RunPosted();
     void RunSignalled();
 
     PostWake m_postWake;
     HANDLE m_wake;   // auto-reset event: Post sets it
     HANDLE m_timer;  // waitable timer for WaitUntil's deadline
-    std::mutex m_mutex;
-    std::vector<std::function<void()>> m_posted;  // guarded by m_mutex
-    std::vector<Watched> m_watched;               // loop thread only
-    int m_nextId = 1;
+    PostedQueue m_posted;
+    WatchList<HANDLE> m_watched;
 };
 
 }  // namespace orvane

@@ -11,11 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <optional>
-#include <system_error>
 
 #include "serial/comm_port.h"
-#include "serial/port_names.h"
-#include "serial/watcher.h"
 
 namespace orvane {
 
@@ -101,31 +98,6 @@ int PollTimeout(const std::optional<Clock::time_point>& deadline) {
 CCommPort::CCommPort() : m_os(std::make_unique<OsState>()) {}
 
 CCommPort::~CCommPort() { Close(); }
-
-bool CCommPort::Open(std::string portName, uint32_t baudRate, uint8_t byteSize,
-                     uint8_t stopBits, uint8_t parity) {
-    m_lastError = PortError::kNone;
-    const std::optional<std::string> path = ResolvePortName(portName);
-    if (!path) {
-        m_lastError = PortError::kNoSuchDevice;
-        return false;
-    }
-    m_strPortPath = *path;
-    if (!OpenDevice(*path, baudRate, byteSize, stopBits, parity)) {
-        return false;
-    }
-    ResetPostGates();
-    // release: the watcher that starts next finds the flag set and the fields above written.
-    m_bPortOpen.store(true, std::memory_order_release);
-    try {
-        m_hWatcher = std::thread(ThreadWatchComm, this);
-    } catch (const std::system_error& error) {
-        Close();
-        m_lastError = MapOsError(error.code().value());
-        return false;
-    }
-    return true;
-}
 
 bool CCommPort::OpenDevice(const std::string& path, uint32_t baudRate, uint8_t byteSize,
                            uint8_t stopBits, uint8_t parity) {

@@ -5,11 +5,8 @@
 // and an empty event mask, and joins it.
 #include <windows.h>
 
-#include <system_error>
 
 #include "serial/comm_port.h"
-#include "serial/port_names.h"
-#include "serial/watcher.h"
 
 namespace orvane {
 
@@ -41,19 +38,30 @@ bool IsValid(intptr_t port) { return Handle(port) != INVALID_HANDLE_VALUE && por
 
 HANDLE NewEvent() { return CreateEventA(nullptr, TRUE, FALSE, nullptr); }
 
-// Completes an overlapped transfer that went pending; the count done, 0 when it failed.
-DWORD Complete(HANDLE port, OVERLAPPED& ovl) {
+// Runs one overlapped transfer (`start` is ReadFile or WriteFile on `ovl`) to its end: the
+// count done, or after a failure the count completed before it, once ClearCommError has
+// cleared the device's error state so that later transfers can go on.
+template <class Start>
+DWORD Transfer(HANDLE port, OVERLAPPED& ovl, Start start) {
+    ovl.Offset = ovl.OffsetHigh = 0;
+    ResetEvent(ovl.hEvent);
     DWORD count = 0;
-    for (;;) {
-        if (GetOverlappedResult(port, &ovl, &count, TRUE)) {
-            return count;
-        }
-        if (GetLastError() != ERROR_IO_INCOMPLETE) {
-            DWORD errors = 0;
-            ClearCommError(port, &errors, nullptr);  // lets later transfers go on
-            return count;
-        }
+    if (start(&count, &ovl)) {
+        return count;
     }
+    if (GetLastError() == ERROR_IO_PENDING) {
+        for (;;) {
+            if (GetOverlappedResult(port, &ovl, &count, TRUE)) {
+                return count;
+            }
+            if (GetLastError() != ERROR_IO_INCOMPLETE) break;
+        }
+    } else {
+        count = 0;
+    }
+    DWORD errors = 0;
+    ClearCommError(port, &errors, nullptr);
+    return count;
 }
 
 // Ends a WaitCommEvent that is still pending, so that its OVERLAPPED is free again: cancel it,
@@ -73,31 +81,6 @@ void EndPendingWait(HANDLE port, OVERLAPPED& ovl) {
 CCommPort::CCommPort() : m_os(std::make_unique<OsState>()) {}
 
 CCommPort::~CCommPort() { Close(); }
-
-bool CCommPort::Open(std::string portName, uint32_t baudRate, uint8_t byteSize,
-                     uint8_t stopBits, uint8_t parity) {
-    m_lastError = PortError::kNone;
-    const std::optional<std::string> path = ResolvePortName(portName);
-    if (!path) {
-        m_lastError = PortError::kNoSuchDevice;
-        return false;
-    }
-    m_strPortPath = *path;
-    if (!OpenDevice(*path, baudRate, byteSize, stopBits, parity)) {
-        return false;
-    }
-    ResetPostGates();
-    // release: the watcher that starts next finds the flag set and the fields above written.
-    m_bPortOpen.store(true, std::memory_order_release);
-    try {
-        m_hWatcher = std::thread(ThreadWatchComm, this);
-    } catch (const std::system_error&) {
-        Close();
-        m_lastError = PortError::kOther;
-        return false;
-    }
-    return true;
-}
 
 bool CCommPort::OpenDevice(const std::string& path, uint32_t baudRate, uint8_t byteSize,
                            uint8_t stopBits, uint8_t parity) {
@@ -174,19 +157,10 @@ uint32_t CCommPort::Write(const void* data, uint32_t length) {
         return 0;
     }
     const HANDLE port = Handle(m_hPort);
-    OVERLAPPED& ovl = m_os->ovlWrite;
-    ovl.Offset = ovl.OffsetHigh = 0;
-    ResetEvent(ovl.hEvent);
-    DWORD written = 0;
-    if (WriteFile(port, data, length, &written, &ovl)) {
-        return written;
-    }
-    if (GetLastError() != ERROR_IO_PENDING) {
-        DWORD errors = 0;
-        ClearCommError(port, &errors, nullptr);
-        return 0;
-    }
-    return Complete(port, ovl);  // returns once the line has taken the bytes
+    // Returns once the line has taken the bytes, within the write time-out.
+    return Transfer(port, m_os->ovlWrite, [&](DWORD* count, OVERLAPPED* ovl) {
+        return WriteFile(port, data, length, count, ovl);
+    });
 }
 
 uint32_t CCommPort::Read(uint8_t* buffer) {
@@ -199,18 +173,10 @@ uint32_t CCommPort::Read(uint8_t* buffer) {
     if (!ClearCommError(port, &errors, &status) || status.cbInQue == 0) {
         return 0;
     }
-    OVERLAPPED& ovl = m_os->ovlRead;
-    ovl.Offset = ovl.OffsetHigh = 0;
-    ResetEvent(ovl.hEvent);
-    DWORD count = 0;
-    if (ReadFile(port, buffer, kChunkSize, &count, &ovl)) {
-        return count;
-    }
-    if (GetLastError() != ERROR_IO_PENDING) {
-        ClearCommError(port, &errors, nullptr);
-        return 0;
-    }
-    return Complete(port, ovl);
+    // Always a whole chunk: the read time-outs make it return at once with what is there.
+    return Transfer(port, m_os->ovlRead, [&](DWORD* count, OVERLAPPED* ovl) {
+        return ReadFile(port, buffer, kChunkSize, count, ovl);
+    });
 }
 
 bool CCommPort::CanWatch() const {

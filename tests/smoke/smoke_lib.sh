@@ -10,10 +10,11 @@ fail() {
 }
 step() { echo "smoke: [${SECONDS}s] $*"; }
 
-# wait_for <what> <command...>: runs the command until it succeeds, for at most 30 s.
+# wait_for <what> <command...>: runs the command until it succeeds, for at most
+# $wait_seconds (30 unless set; a program's start on a busy machine may want more).
 wait_for() {
     local what=$1; shift
-    local deadline=$((SECONDS + 30))
+    local deadline=$((SECONDS + ${wait_seconds:-30}))
     until "$@"; do
         [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
         sleep 0.05
@@ -51,6 +52,7 @@ dismiss_box() {
 
 main_window() { xdotool search --onlyvisible --name '^Orvane V1\.0$' 2>/dev/null | head -n 1; }
 has_main() { [ -n "$(main_window)" ] && [ -s "$map" ]; }
+wait_for_window() { wait_seconds=120 wait_for "the window" has_main; }
 
 # F1 does nothing while an exchange still waits; pressed until READ number <n> runs, it also
 # shows that the exchange before has ended.
@@ -65,4 +67,25 @@ expect_program_end() {
     wait "$sim_pid" || status=$?
     sim_pid=
     [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+
+# The common run of both windows: OPEN and READ [F1] by pointer (frames, the result box),
+# WRITE [F2] by pointer (the module confirms), then the F1 key (READ again, its box).
+exercise_read_write() {
+    click $IDC_BTN_OPEN
+    click $IDC_BTN_READ
+    wait_for "READ's frames after clicks on OPEN and READ [F1]" at_least "RX $READ_CMD" 1
+    at_least "RX $PORT_Q" 1 || fail "no PORT query before READ"
+    dismiss_box
+    step "OPEN and READ [F1] by pointer: frames sent, result box shown"
+
+    click $IDC_BTN_WRITE
+    wait_for "WRITE's frames after a click on WRITE [F2]" at_least "TX $SUCCESS" 1
+    at_least "RX $COMMPASS_Q" 1 || fail "no COMMPASS query"
+    at_least "RX $C7_START" 1 || fail "no C7 frame"
+    step "WRITE [F2] by pointer: the module confirmed"
+
+    wait_for "READ's frame after the F1 key" f1_gives_read 2
+    dismiss_box
+    step "F1 key: READ ran"
 }

@@ -31,25 +31,10 @@ source "$(dirname "$0")/smoke_lib.sh"
     >"$work/out.txt" 2>&1 &
 sim_pid=$!
 
-wait_for "the window" has_main
+wait_for_window
 step "window up"
 
-click $IDC_BTN_OPEN
-click $IDC_BTN_READ
-wait_for "READ's frames after clicks on OPEN and READ" at_least "RX $READ_CMD" 1
-at_least "RX $PORT_Q" 1 || fail "no PORT query before READ"
-dismiss_box
-step "OPEN and READ [F1] by pointer: frames sent, result box shown"
-
-click $IDC_BTN_WRITE
-wait_for "WRITE's frames after a click on WRITE" at_least "TX $SUCCESS" 1
-at_least "RX $COMMPASS_Q" 1 || fail "no COMMPASS query"
-at_least "RX $C7_START" 1 || fail "no C7 frame"
-step "WRITE [F2] by pointer: the module confirmed"
-
-wait_for "READ's frame after the F1 key" f1_gives_read 2
-dismiss_box
-step "F1 key: READ ran"
+exercise_read_write
 
 if [ -n "$shot" ]; then
     import -window root "$shot" || true

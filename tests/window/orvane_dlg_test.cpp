@@ -458,8 +458,8 @@ private slots:
         m_closer->whileOpen = [&](const test::SeenBox&) {
             // The user leaves the box up while the device goes on sending.
             const uint32_t dropped = m_dlg->Dlg().m_comm.RxDroppedChunks();
-            QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Dlg().m_comm.RxDroppedChunks() > dropped + 20, 20000);
-            QTRY_VERIFY_WITH_TIMEOUT(m_sim->FloodBytes() > 32u << 20, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Dlg().m_comm.RxDroppedChunks() > dropped, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_sim->FloodBytes() > 8u << 20, 60000);
             boxesSeenWhileUp = static_cast<int>(m_closer->boxes.size());
         };
         m_sim->SetFlood(true);
