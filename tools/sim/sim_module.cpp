@@ -23,6 +23,10 @@ using Clock = std::chrono::steady_clock;
 // One byte of 9600 baud, 8 data bits, two stop bits (11 bits on the line).
 constexpr auto kByteTime = std::chrono::microseconds(1146);
 
+// The module's own idea of a frame's end: ETX EOT. (Not the host's globals, which the host's
+// thread sets while this one serves.)
+constexpr std::string_view kFrameTail = "\x03\x04";
+
 std::string Frame(std::string_view body) {
     std::string frame(1, SOH);
     frame += body;
@@ -168,8 +172,8 @@ struct SimModule::Impl {
             }
             std::lock_guard lock(mutex);
             pending.append(buffer, static_cast<size_t>(n));
-            for (size_t end = pending.find(g_strFrameTail); end != std::string::npos;
-                 end = pending.find(g_strFrameTail)) {
+            for (size_t end = pending.find(kFrameTail); end != std::string::npos;
+                 end = pending.find(kFrameTail)) {
                 const std::string frame = pending.substr(0, end + 2);
                 pending.erase(0, end + 2);
                 HandleFrameLocked(frame, now);
@@ -265,7 +269,6 @@ SimModule::SimModule(SimOptions options) : m_impl(std::make_unique<Impl>()) {
 SimModule::~SimModule() { Stop(); }
 
 bool SimModule::Start() {
-    InitFrameMarks();
     Impl& impl = *m_impl;
     impl.masterFd = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (impl.masterFd < 0 || ::grantpt(impl.masterFd) != 0 || ::unlockpt(impl.masterFd) != 0) {
