@@ -14,11 +14,22 @@ if [ -z "${ORVANE_SMOKE_DISPLAY_READY:-}" ]; then
         bash "$0" "$@"
 fi
 export WINEPREFIX=$build/wine/prefix WINEDEBUG=-all
+server_log=$build/wine/server.log
+
+# Wine's desktop process belongs to the server and keeps the display it started with: a
+# server started for console programs has none, and one started here would keep this run's
+# display after it is gone. So the window gets a server of its own, ended afterwards.
+restart_server() {
+    wineserver -k >>"$server_log" 2>&1 || true
+    wineserver -w >>"$server_log" 2>&1 || true
+}
+restart_server
 
 work=$(mktemp -d)
 sim_pid=
 cleanup() {
     if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then kill "$sim_pid" 2>/dev/null || true; fi
+    restart_server
     rm -rf "$work"
 }
 trap cleanup EXIT
