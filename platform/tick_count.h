@@ -1,6 +1,10 @@
 // The millisecond tick count: an unsigned 32-bit count from a monotonic clock that wraps to 0
 // after 2^32 ms. Waits measure it with unsigned subtraction, so the wrap does not matter.
 // Safe on any thread.
+//
+// The clock is std::chrono::steady_clock on every platform: CLOCK_MONOTONIC on Linux, and on
+// Windows MinGW-w64's, which reads QueryPerformanceCounter (GetTickCount moves in ~16 ms
+// steps, too coarse for the paced waits' 1 ms steps).
 #pragma once
 
 #include <chrono>
