@@ -1,7 +1,6 @@
 // The event loop of the programs without a window (orvanectl, the tests), chosen by the
 // platform: a poll() loop on POSIX, a message-queue loop on Windows. Both have the same
-// operations: Post from any thread, Watch a descriptor or handle, the IEventPump pair, and
-// RunUntil.
+// operations: Post from any thread, Watch a descriptor or handle, and the IEventPump pair.
 #pragma once
 
 #include "platform/loop_port_notify.h"

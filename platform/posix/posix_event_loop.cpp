@@ -69,10 +69,5 @@ void PosixEventLoop::WaitUntil(std::chrono::steady_clock::time_point deadline) {
     PollAndDispatch(&timeout, m_postWake == PostWake::kAtOnce);
 }
 
-void PosixEventLoop::RunUntil(const std::function<bool()>& done) {
-    while (!done()) {
-        PollAndDispatch(nullptr, true);
-    }
-}
 
 }  // namespace orvane

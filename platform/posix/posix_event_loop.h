@@ -22,7 +22,7 @@ public:
     // When posted functions wake a WaitUntil. kAtOnce: as soon as one is posted. kAtDeadline:
     // they wait for the deadline (each still runs before WaitUntil returns), which spares the
     // thread a wake-up per post when the deadlines are close together, as the paced waits'
-    // are. Watched descriptors and RunUntil wake at once either way.
+    // are. Watched descriptors wake it at once either way.
     enum class PostWake { kAtOnce, kAtDeadline };
 
     explicit PosixEventLoop(PostWake postWake = PostWake::kAtOnce);
@@ -41,9 +41,6 @@ public:
     // IEventPump
     void DispatchPending() override;
     void WaitUntil(std::chrono::steady_clock::time_point deadline) override;
-
-    // Runs until `done` returns true, sleeping between events (for a front end's own waits).
-    void RunUntil(const std::function<bool()>& done);
 
 private:
     // Polls the watched descriptors, and the wake-up one when `posts` is set, up to `timeout`

@@ -61,10 +61,9 @@ void Win32EventLoop::DispatchPending() {
     RunSignalled();
 }
 
-void Win32EventLoop::WaitAndDispatch(bool posts, bool timed) {
-    std::vector<HANDLE> handles;
+void Win32EventLoop::WaitAndDispatch(bool posts) {
+    std::vector<HANDLE> handles{m_timer};
     if (posts) handles.push_back(m_wake);
-    if (timed) handles.push_back(m_timer);
     for (const auto& w : m_watched.All()) handles.push_back(w.source);
     MsgWaitForMultipleObjectsEx(static_cast<DWORD>(handles.size()), handles.data(), INFINITE,
                                 QS_ALLINPUT, MWMO_INPUTAVAILABLE);
@@ -82,14 +81,9 @@ void Win32EventLoop::WaitUntil(std::chrono::steady_clock::time_point deadline) {
     LARGE_INTEGER due;
     due.QuadPart = -hundredNs;  // negative: relative to now
     SetWaitableTimer(m_timer, &due, 0, nullptr, nullptr, FALSE);
-    WaitAndDispatch(m_postWake == PostWake::kAtOnce, true);
+    WaitAndDispatch(m_postWake == PostWake::kAtOnce);
     CancelWaitableTimer(m_timer);
 }
 
-void Win32EventLoop::RunUntil(const std::function<bool()>& done) {
-    while (!done()) {
-        WaitAndDispatch(true, false);
-    }
-}
 
 }  // namespace orvane

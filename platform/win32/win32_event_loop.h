@@ -42,12 +42,10 @@ public:
     void DispatchPending() override;
     void WaitUntil(std::chrono::steady_clock::time_point deadline) override;
 
-    void RunUntil(const std::function<bool()>& done);
-
 private:
-    // Waits for a message, a watched handle, the wake-up (when `posts`) or the timer (when
-    // `timed`), then dispatches.
-    void WaitAndDispatch(bool posts, bool timed);
+    // Waits for a message, a watched handle, the timer or (when `posts`) the wake-up, then
+    // dispatches.
+    void WaitAndDispatch(bool posts);
     void DispatchMessages();
     void RunSignalled();
 

@@ -18,18 +18,20 @@ server_log=$build/wine/server.log
 
 # Wine's desktop process belongs to the server and keeps the display it started with: a
 # server started for console programs has none, and one started here would keep this run's
-# display after it is gone. So the window gets a server of its own, ended afterwards.
-restart_server() {
+# display after it is gone. So the window gets a server of its own; afterwards the stage's
+# persistent server (tests/wine/wine_prefix.sh) comes back for the tests that follow.
+stop_server() {
     wineserver -k >>"$server_log" 2>&1 || true
     wineserver -w >>"$server_log" 2>&1 || true
 }
-restart_server
+stop_server
 
 work=$(mktemp -d)
 sim_pid=
 cleanup() {
     if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then kill "$sim_pid" 2>/dev/null || true; fi
-    restart_server
+    stop_server
+    env -u DISPLAY bash "$(dirname "$0")/wine_prefix.sh" start "$build"
     rm -rf "$work"
 }
 trap cleanup EXIT
