@@ -3,7 +3,7 @@
 // The window, orvanectl and the tests derive from it and add their own widgets or output.
 //
 // User-interface thread only. The derived class routes the watcher's WM_PORT_RECEIVED
-// (platform/port_events.h) to OnPortReceived.
+// to OnPortReceived.
 #pragma once
 
 #include <string>

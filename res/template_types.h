@@ -1,5 +1,5 @@
 // Plain data for dialog templates, accelerators and strings. The platform layer builds
-// widgets from it (platform/dialog_builder.h).
+// widgets from it (platform/qt/dialog_builder.h).
 #pragma once
 
 #include <string_view>

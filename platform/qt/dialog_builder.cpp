@@ -59,13 +59,13 @@ QWidget* MakeControl(QDialog& dialog, const ControlTemplate& c) {
     return nullptr;
 }
 
-}  // namespace
-
+// How many rows a drop-down list of `listHeight` pixels shows (at least one).
 int ComboListRows(int listHeight, const QFontMetrics& metrics) {
     // A list row is a line of text with a little padding.
     return std::max(1, listHeight / (metrics.height() + 4));
 }
 
+// Group boxes and static texts: the pointer goes through them to what lies beneath.
 bool IsPointerTransparent(ControlKind kind) {
     switch (kind) {
         case ControlKind::kGroupBox:
@@ -78,6 +78,8 @@ bool IsPointerTransparent(ControlKind kind) {
             return false;
     }
 }
+
+}  // namespace
 
 QFont DialogFont(int points) {
     QFont font(QStringLiteral("Sans Serif"), points);

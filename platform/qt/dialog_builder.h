@@ -5,7 +5,6 @@
 
 #include <QDialog>
 #include <QFont>
-#include <QFontMetrics>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -14,12 +13,6 @@
 #include "res/template_types.h"
 
 namespace orvane {
-
-// Group boxes and static texts: the pointer goes through them to what lies beneath.
-bool IsPointerTransparent(ControlKind kind);
-
-// How many rows a drop-down list of `listHeight` pixels shows (at least one).
-int ComboListRows(int listHeight, const QFontMetrics& metrics);
 
 // The dialog font's base units, in pixels.
 struct DialogBaseUnits {
