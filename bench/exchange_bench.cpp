@@ -29,7 +29,9 @@ int main() {
     options.pace = false;
     orvane::sim::SimModule module(options);
     if (!module.Start()) return 1;
-    orvane::cli::CliFrontEnd ui({.progress = false, .trace = false, .quiet = true});
+    orvane::cli::CliFrontEnd::Settings quiet;
+    quiet.quiet = true;
+    orvane::cli::CliFrontEnd ui(quiet);
     if (!ui.OpenPort(module.SlavePath())) return 1;
     ui.SetInputs("1200", "4200000");
     Measure("READ", 605, [&] { orvane::RunReadExchange(ui); });

@@ -34,8 +34,8 @@ public:
     static constexpr size_t kReplyLimit = 64 * 1024;
 
     // WM_PORT_RECEIVED: lets the watcher post again, then moves every byte queued in the ring
-    // now to the end of m_strReply (0x00 bytes, and bytes beyond kReplyLimit, dropped).
-    // Returns 1.
+    // now to the end of m_strReply (0x00 bytes dropped; beyond kReplyLimit the oldest bytes go,
+    // since the end of a reply is what its checks look at). Returns 1.
     long OnPortReceived() {
         m_comm.RxPostTaken();
         m_comm.RxDrainInto(m_strReply, kReplyLimit);

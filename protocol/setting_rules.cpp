@@ -81,4 +81,18 @@ std::string RateTextFromCode(std::string_view rateCode) {
     return rateCode == "5" ? "512" : "1200";
 }
 
+bool IsSevenDigits(std::string_view text) {
+    if (text.size() != kFrequencyTextLength) {
+        return false;
+    }
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsKnownRateCode(std::string_view rateCode) { return rateCode == "5" || rateCode == "1"; }
+
 }  // namespace orvane

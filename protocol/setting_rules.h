@@ -43,6 +43,13 @@ std::string_view StatusTextFor(FrequencyVerdict verdict);
 // The text a clamp verdict puts into the edit; nullopt when the edit keeps its text.
 std::optional<std::string_view> ClampedFrequencyText(FrequencyVerdict verdict);
 
+// True for exactly seven decimal digits: the form a frequency text must have to be sent or to
+// count as fully received.
+bool IsSevenDigits(std::string_view text);
+
+// True for the two codes a module stores: "5" (512) and "1" (1200).
+bool IsKnownRateCode(std::string_view rateCode);
+
 // "5" for exactly "512"; "1" for every other text.
 std::string RateCodeFromText(std::string_view rateText);
 

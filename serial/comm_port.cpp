@@ -69,9 +69,12 @@ int32_t CCommPort::RxDrainInto(std::string& out, size_t limit) {
         pos = (pos + 1) % kRingSize;
         // release: the byte is read before its slot is handed back to the producer.
         m_nRxOut.store(pos, std::memory_order_release);
-        if (byte != 0 && out.size() < limit) {
+        if (byte != 0) {
             out += static_cast<char>(byte);
         }
+    }
+    if (out.size() > limit) {
+        out.erase(0, out.size() - limit);  // the newest bytes decide; the oldest go
     }
     return n;
 }

@@ -72,8 +72,8 @@ public:
     // Producer: stores all n bytes, or none when they do not fit (returns false).
     bool RxStore(const uint8_t* bytes, uint32_t n);
     // Consumer: takes the count queued at entry once, moves that many bytes to the end of
-    // `out`, dropping 0x00 bytes, and dropping every byte that would make `out` longer than
-    // `limit`. Returns the number of bytes taken from the ring.
+    // `out`, dropping 0x00 bytes; when `out` is then longer than `limit`, its oldest bytes are
+    // dropped so that it keeps the newest `limit`. Returns the number of bytes taken.
     int32_t RxDrainInto(std::string& out, size_t limit = std::string::npos);
 
     // ---- the watcher's posts (see above) ----

@@ -49,7 +49,9 @@ std::optional<tcflag_t> SizeFlag(uint8_t byteSize) {
     }
 }
 
-// Raw mode with the given line settings; every other option as cfmakeraw leaves it.
+// The whole line, whatever an earlier program left on it: raw input and output, the given size,
+// stop bits and parity, the modem lines ignored, and no flow control of either kind (a bridge
+// whose CTS is not wired would otherwise never send, and XON/XOFF bytes would be eaten).
 bool ConfigureLine(int fd, uint32_t baud, uint8_t byteSize, uint8_t stopBits, uint8_t parity) {
     const auto speed = SpeedFor(baud);
     const auto size = SizeFlag(byteSize);
@@ -62,7 +64,8 @@ bool ConfigureLine(int fd, uint32_t baud, uint8_t byteSize, uint8_t stopBits, ui
         return false;
     }
     cfmakeraw(&tio);
-    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR);
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
     tio.c_cflag |= *size | CLOCAL | CREAD;
     if (stopBits != ONESTOPBIT) {
         tio.c_cflag |= CSTOPB;

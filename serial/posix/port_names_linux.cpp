@@ -97,41 +97,52 @@ std::string ByIdPath(const PortSystem& system, const std::string& ttyName) {
     return {};
 }
 
-// What identifies the device to a technician: for a USB bridge its maker and product names and
-// serial number (the ids when the names are missing), for a ttyS "built-in serial port"; then
-// the by-id path when there is one.
-std::string Describe(const PortSystem& system, const TtyDevice& device) {
+// What the system knows of the device: for a USB bridge the ids, names and serial number of
+// the USB device it hangs from; for a ttyS that it is built in; the by-id path when udev made
+// one.
+BridgeIdentity Identify(const PortSystem& system, const TtyDevice& device) {
+    BridgeIdentity identity;
+    identity.builtIn = device.family == 0;
     std::error_code ec;
     const fs::path root = fs::weakly_canonical(system.sysRoot, ec);
     const fs::path deviceLink =
         fs::path(system.sysRoot) / "class" / "tty" / device.name / "device";
-    std::vector<std::string> parts;
-    if (device.family == 0) {
-        parts.emplace_back("built-in serial port");
-    }
     // Walk up from the tty's device to the USB device that carries the names and ids.
     fs::path dir = fs::canonical(deviceLink, ec);
     for (; !ec && !dir.empty() && dir != root && dir != dir.root_path(); dir = dir.parent_path()) {
         if (fs::exists(dir / "idVendor", ec)) {
-            std::string names;
-            for (const char* field : {"manufacturer", "product"}) {
-                if (fs::exists(dir / field, ec)) {
-                    const std::string value = ReadFirstLine(dir / field);
-                    if (!value.empty()) names += (names.empty() ? "" : " ") + value;
-                }
-            }
-            parts.push_back(!names.empty() ? names
-                                           : "USB device " + ReadFirstLine(dir / "idVendor") +
-                                                 ":" + ReadFirstLine(dir / "idProduct"));
-            if (fs::exists(dir / "serial", ec)) {
-                parts.push_back("serial " + ReadFirstLine(dir / "serial"));
-            }
+            auto field = [&dir](const char* name) {
+                std::error_code missing;
+                return fs::exists(dir / name, missing) ? ReadFirstLine(dir / name) : std::string();
+            };
+            identity.vendorId = field("idVendor");
+            identity.productId = field("idProduct");
+            identity.manufacturer = field("manufacturer");
+            identity.product = field("product");
+            identity.serial = field("serial");
             break;
         }
     }
-    if (std::string byId = ByIdPath(system, device.name); !byId.empty()) {
-        parts.push_back(std::move(byId));
+    identity.byIdPath = ByIdPath(system, device.name);
+    return identity;
+}
+
+// The identity in one line for a technician: "built-in serial port", or the maker and product
+// names (the ids when the names are missing) and the serial number; then the by-id path.
+std::string Describe(const BridgeIdentity& identity) {
+    std::vector<std::string> parts;
+    if (identity.builtIn) {
+        parts.emplace_back("built-in serial port");
     }
+    if (!identity.vendorId.empty()) {
+        std::string names = identity.manufacturer;
+        if (!identity.product.empty()) names += (names.empty() ? "" : " ") + identity.product;
+        parts.push_back(!names.empty() ? names
+                                       : "USB device " + identity.vendorId + ":" +
+                                             identity.productId);
+        if (!identity.serial.empty()) parts.push_back("serial " + identity.serial);
+    }
+    if (!identity.byIdPath.empty()) parts.push_back(identity.byIdPath);
     std::string description;
     for (const std::string& part : parts) {
         description += description.empty() ? part : "; " + part;
@@ -162,7 +173,7 @@ std::vector<PortMapping> ListPortMappings(const PortSystem& system) {
     for (int n = 1; n <= kComNameCount; ++n) {
         const std::string var = "ORVANE_COM" + std::to_string(n);
         if (const char* value = GetEnv(system, var.c_str()); value != nullptr && *value != 0) {
-            byNumber[static_cast<size_t>(n)] = {"COM" + std::to_string(n), value, "", true};
+            byNumber[static_cast<size_t>(n)] = {"COM" + std::to_string(n), value, "", true, {}};
             std::error_code ec;
             const fs::path real = fs::weakly_canonical(value, ec);
             overriddenPaths.insert(ec ? std::string(value) : real.string());
@@ -182,8 +193,11 @@ std::vector<PortMapping> ListPortMappings(const PortSystem& system) {
         if (next > kComNameCount) {
             break;
         }
+        BridgeIdentity identity = Identify(system, device);
+        std::string description = Describe(identity);
         byNumber[static_cast<size_t>(next)] = {"COM" + std::to_string(next), path,
-                                               Describe(system, device), false};
+                                               std::move(description), false,
+                                               std::move(identity)};
         ++next;
     }
     std::vector<PortMapping> mappings;
@@ -209,6 +223,33 @@ std::optional<std::string> ResolvePortName(std::string_view nameOrPath,
         }
     }
     return std::nullopt;
+}
+
+BridgeIdentity IdentifyDevice(const std::string& devicePath, const PortSystem& system) {
+    std::error_code ec;
+    const fs::path wanted = fs::weakly_canonical(devicePath, ec);
+    if (ec) return {};
+    // The ttys themselves, not only the COM names: an override (or a path given directly) may
+    // name a device that no COM name lists.
+    for (const TtyDevice& device : SerialDevices(system)) {
+        std::error_code deviceEc;
+        const fs::path path = fs::weakly_canonical(fs::path(system.devRoot) / device.name,
+                                                   deviceEc);
+        if (!deviceEc && path == wanted) {
+            return Identify(system, device);
+        }
+    }
+    return {};
+}
+
+bool IsComName(std::string_view name) { return ComNumber(name).has_value(); }
+
+std::string PortKey(std::string_view nameOrPath, const PortSystem& system) {
+    const std::optional<std::string> path = ResolvePortName(nameOrPath, system);
+    if (!path) return std::string(nameOrPath);
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(*path, ec);
+    return ec ? *path : real.string();
 }
 
 }  // namespace orvane

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <setupapi.h>
 
+#include <cctype>
 #include <charconv>
 #include <map>
 
@@ -77,7 +78,7 @@ std::vector<PortMapping> ListPortMappings(const PortSystem&) {
             }
             if (type != REG_SZ) continue;
             if (const auto number = ComNumber(data)) {
-                byNumber[*number] = {data, "\\\\.\\" + std::string(data), "", false};
+                byNumber[*number] = {data, "\\\\.\\" + std::string(data), "", false, {}};
             }
         }
         RegCloseKey(map);
@@ -89,6 +90,7 @@ std::vector<PortMapping> ListPortMappings(const PortSystem&) {
             mapping.devicePath = "\\\\.\\" + mapping.name;
         }
         mapping.description = friendly;
+        mapping.identity.friendlyName = friendly;
     }
     std::vector<PortMapping> mappings;
     for (auto& [number, mapping] : byNumber) mappings.push_back(std::move(mapping));
@@ -103,6 +105,21 @@ std::optional<std::string> ResolvePortName(std::string_view nameOrPath, const Po
         return std::nullopt;
     }
     return "\\\\.\\" + std::string(nameOrPath);
+}
+
+BridgeIdentity IdentifyDevice(const std::string& devicePath, const PortSystem& system) {
+    for (const PortMapping& mapping : ListPortMappings(system)) {
+        if (mapping.devicePath == devicePath) return mapping.identity;
+    }
+    return {};
+}
+
+bool IsComName(std::string_view name) { return ComNumber(name).has_value(); }
+
+std::string PortKey(std::string_view nameOrPath, const PortSystem& system) {
+    std::string key(ResolvePortName(nameOrPath, system).value_or(std::string(nameOrPath)));
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
 }
 
 }  // namespace orvane

@@ -1,13 +1,5 @@
 // orvanectl as a technician runs it: exit statuses and texts, against the simulated module.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
-
-#include <csignal>
 
 #include "tests/support/run_process.h"
 #include "tests/test_names.h"
@@ -55,8 +47,26 @@ INSTANTIATE_TEST_SUITE_P(
         CliRow{"ReadNotAModule", {"read"}, {.lowerCase = true, .only = "READ"}, 1, "",
                "<!> Not a RF Moudle\n", 2},
         CliRow{"ReadNoData", {"read"}, {.emptyData = true}, 1, "", "<!> Data Error\n", 2},
-        CliRow{"WriteSucceeds", {"write", "--rate", "1200", "--freq", "4200000"}, {}, 0,
+        CliRow{"WriteSucceedsAndIsVerified", {"write", "--rate", "1200", "--freq", "4200000"},
+               {}, 0, "success, verified\n", "", 5},
+        CliRow{"WriteWithoutVerify",
+               {"write", "--rate", "1200", "--freq", "4200000", "--no-verify"}, {}, 0,
                "success\n", "", 3},
+        CliRow{"VerifyFindsTheOldValues", {"write", "--rate", "1200", "--freq", "4200000"},
+               {.ignoreWrite = true}, 1, "",
+               "verify failed: module holds 512 / 457.5750, expected 1200 / 420.0000\n", 5},
+        CliRow{"VerifyFindsAnotherFrequency", {"write", "--rate", "1200", "--freq", "4200000"},
+               {.storeFrequency = "4200010"}, 1, "",
+               "verify failed: module holds 1200 / 420.0010, expected 1200 / 420.0000\n", 5},
+        CliRow{"VerifyGetsNoAnswer", {"write", "--rate", "1200", "--freq", "4200000"},
+               {.silent = true, .only = "READ"}, 1, "",
+               "verify failed: the module did not answer the read-back (<!> Please confirm "
+               "'Zuv), expected 1200 / 420.0000\n",
+               5},
+        CliRow{"ReadCutInTheFrequency", {"read"}, {.cutAfter = 16, .only = "READ"}, 1, "",
+               "incomplete reply: data-rate code \"5\", frequency \"45757\" (a code 5 or 1 "
+               "and seven digits expected)\n",
+               2},
         CliRow{"WriteNotReady", {"write", "--rate", "512", "--freq", "4575750"},
                {.answerNo = true}, 1, "", "<!> Please confirm 'Zuv'\n", 1},
         CliRow{"WriteNotConfirmed", {"write", "--rate", "512", "--freq", "4575750"},
@@ -85,8 +95,10 @@ TEST(OrvanectlOutput, ModuleBytesCannotDriveTheTerminal) {
     sim::SimModule module(options);
     ASSERT_TRUE(module.Start());
     const auto plain = RunProcess({ORVANECTL_PATH, "--port", module.SlavePath(), "read"});
-    EXPECT_EQ(plain.status, 0) << plain.err;
-    EXPECT_EQ(plain.out, "Baud-rate : 512 / Frequency : \\x1b[3.1m45\n");
+    EXPECT_EQ(plain.status, 1) << "not seven digits: incomplete";
+    EXPECT_EQ(plain.out, "");
+    EXPECT_NE(plain.err.find("frequency \"\\x1b[31m45\""), std::string::npos) << plain.err;
+    EXPECT_EQ(plain.err.find('\x1b'), std::string::npos) << "a raw escape byte";
     const auto json =
         RunProcess({ORVANECTL_PATH, "--port", module.SlavePath(), "--json", "read"});
     EXPECT_NE(json.out.find("\"frequency\":\"\\u001b[31m45\""), std::string::npos) << json.out;
@@ -96,6 +108,18 @@ size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
+}
+
+// orvanectl is for scripts: a value that did not fully arrive is not reported as the module's.
+TEST(OrvanectlOutput, CutReadReplyGivesTheRawFieldsAsIncomplete) {
+    const auto module = test::StartFastModule({.cutAfter = 16, .only = "READ"});
+    const auto json =
+        RunProcess({ORVANECTL_PATH, "--port", module->SlavePath(), "--json", "read"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_NE(json.out.find("\"outcome\":\"incomplete\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"frequency\":\"45757\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"complete\":false"), std::string::npos) << json.out;
+    EXPECT_EQ(json.out.find("\"result\""), std::string::npos) << "no believable value";
 }
 
 TEST(OrvanectlOutput, FloodingDeviceGivesOneBuffFullAndTheDroppedCount) {
@@ -110,46 +134,6 @@ TEST(OrvanectlOutput, FloodingDeviceGivesOneBuffFullAndTheDroppedCount) {
         RunProcess({ORVANECTL_PATH, "--port", module->SlavePath(), "--trace", "read"});
     EXPECT_NE(trace.err.find("chunk(s) dropped"), std::string::npos);
 }
-
-// Ctrl-C or SIGTERM in the middle of an exchange: orvanectl lets the port go the normal way.
-// The simulator keeps the pty open throughout, as another program holding the port would, so
-// an exclusive mode left behind would stay and lock every later non-root open out.
-class OrvanectlSignal : public ::testing::TestWithParam<int> {};
-
-TEST_P(OrvanectlSignal, ClosesThePortThenExitsWith128PlusTheSignal) {
-    const int signal = GetParam();
-    const auto module = test::StartFastModule({.silent = true});
-    const pid_t child = fork();
-    if (child == 0) {
-        const int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, STDOUT_FILENO);
-        dup2(devnull, STDERR_FILENO);
-        execl(ORVANECTL_PATH, ORVANECTL_PATH, "--port", module->SlavePath().c_str(), "read",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ASSERT_GT(child, 0);
-    // The exchange is under way once the PORT query has reached the module.
-    ASSERT_TRUE(module->WaitForFrames(1, std::chrono::seconds(10)));
-    ASSERT_EQ(kill(child, signal), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
-
-    const int fd = open(module->SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(fd, 0);
-    int exclusive = -1;
-    ASSERT_EQ(ioctl(fd, TIOCGEXCL, &exclusive), 0);
-    EXPECT_EQ(exclusive, 0) << "the port was left in exclusive mode";
-    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << "the port's lock was left held";
-    close(fd);
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, OrvanectlSignal, ::testing::Values(SIGINT, SIGTERM),
-                         [](const ::testing::TestParamInfo<int>& row) {
-                             return std::string(row.param == SIGINT ? "Interrupt" : "Terminate");
-                         });
 
 TEST(OrvanectlPort, MissingDeviceIsAPortOpenError) {
     const auto result = RunProcess({ORVANECTL_PATH, "--port", "/dev/orvane-missing", "read"});

@@ -245,6 +245,29 @@ TEST_F(Exchange, LeftoverTextInFrontOfYesStillCountsAsReady) {
     EXPECT_EQ(RunWriteExchange(m_ui).outcome, WriteOutcome::kWritten);
 }
 
+// Line noise that outgrows the reply text's limit, then a module that answers: the text keeps
+// its newest bytes, and the end of a reply is what WRITE's checks look at.
+TEST_F(Exchange, NoiseBeyondTheReplyLimitStillLetsTheAnswerThrough) {
+    sim::SimOptions options;
+    options.pace = false;
+    StartModule(options);
+    // 18 chunks of 4000 bytes, each of its own letter, each taken whole before the next.
+    for (char letter = 'a'; letter < 'a' + 18; ++letter) {
+        const std::string noise(4000, letter);
+        m_sim->SendRaw(noise);
+        ASSERT_TRUE(test::WaitUntil([&] {
+            m_ui.loop.DispatchPending();
+            const std::string& reply = m_ui.m_strReply;
+            return reply.size() >= noise.size() &&
+                   reply.compare(reply.size() - noise.size(), noise.size(), noise) == 0;
+        }));
+    }
+    ASSERT_EQ(m_ui.m_strReply.size(), RecordingFrontEnd::kReplyLimit) << "72000 bytes, capped";
+
+    EXPECT_EQ(RunWriteExchange(m_ui).outcome, WriteOutcome::kWritten);
+    EXPECT_EQ(m_ui.status, "success");
+}
+
 TEST_F(Exchange, NothingRunsWhileThePortIsClosed) {
     StartModule({});
     m_ui.m_comm.Close();

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -124,6 +125,43 @@ TEST_F(CommPort, ExclusiveModeRefusesAnUnprivilegedOpen) {
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot drop privileges here";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "an unprivileged open got through TIOCEXCL";
+}
+
+// A terminal program that ran earlier may leave flow control and cooked mode on the tty; on a
+// bridge whose CTS is not wired, hardware flow control would hold every frame back. Open sets
+// the whole line.
+TEST_F(CommPort, OpenClearsFlowControlAndCookedModeLeftByAnEarlierProgram) {
+    {
+        const int fd = open(m_sim->SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        termios dirty{};
+        ASSERT_EQ(tcgetattr(fd, &dirty), 0);
+        dirty.c_cflag |= CRTSCTS | PARENB;
+        dirty.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | CLOCAL);
+        dirty.c_iflag |= IXON | IXOFF | IXANY | ICRNL;
+        dirty.c_oflag |= OPOST | ONLCR;
+        dirty.c_lflag |= ICANON | ECHO | ISIG;
+        cfsetspeed(&dirty, B115200);
+        ASSERT_EQ(tcsetattr(fd, TCSANOW, &dirty), 0);
+        termios check{};
+        ASSERT_EQ(tcgetattr(fd, &check), 0);
+        ASSERT_NE(check.c_cflag & CRTSCTS, 0u) << "this tty does not keep CRTSCTS";
+        close(fd);
+    }
+    CCommPort port;
+    ASSERT_TRUE(OpenLine(port, m_sim->SlavePath()));
+    termios tio{};
+    ASSERT_EQ(tcgetattr(static_cast<int>(port.m_hPort), &tio), 0);
+    EXPECT_EQ(tio.c_cflag & CRTSCTS, 0u) << "hardware flow control";
+    EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | IXANY), 0u) << "software flow control";
+    EXPECT_EQ(tio.c_iflag & ICRNL, 0u);
+    EXPECT_EQ(tio.c_oflag & OPOST, 0u) << "output processing";
+    EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG), 0u) << "cooked mode";
+    EXPECT_EQ(tio.c_cflag & (CSIZE | CSTOPB | PARENB | CLOCAL | CREAD),
+              CS8 | CSTOPB | CLOCAL | CREAD) << "9600 8N2, modem lines ignored";
+    EXPECT_EQ(cfgetospeed(&tio), B9600);
+    EXPECT_EQ(cfgetispeed(&tio), B9600);
+    port.Close();
 }
 
 TEST_F(CommPort, WriteAfterCloseReturnsZeroAndSendsNothing) {

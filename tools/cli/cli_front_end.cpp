@@ -32,9 +32,11 @@ void CliFrontEnd::SetInputs(std::string rateText, std::string frequencyText) {
 }
 
 void CliFrontEnd::SetProgressPos(int position) {
-    if (!m_settings.progress) {
-        return;
-    }
+    m_waitedSinceFrame = true;  // each position follows a paced wait (or ends the exchange)
+    if (m_settings.progress) m_settings.progress(position);
+}
+
+void CliFrontEnd::DrawProgressBar(int position) {
     constexpr int kWidth = 30;
     const int filled = position * kWidth / 100;
     std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(static_cast<size_t>(filled), '#').c_str(),
@@ -45,13 +47,11 @@ void CliFrontEnd::SetProgressPos(int position) {
     std::fflush(stderr);
 }
 
-void CliFrontEnd::ShowResultBox(const std::string& text) {
-    if (!m_settings.quiet) {
-        std::cout << EscapeForTerminal(text) << std::endl;  // it carries the module's bytes
-    }
-}
+void CliFrontEnd::ShowResultBox(const std::string& text) { m_resultText = text; }
 
 void CliFrontEnd::WriteFrame(const std::string& frame) {
+    if (m_waitedSinceFrame && m_beforeFrame) m_beforeFrame();
+    m_waitedSinceFrame = false;
     if (m_settings.trace) {
         Trace(IsPortOpen() ? "TX" : "TX (port closed, not sent)", frame);
     }
@@ -77,8 +77,8 @@ void CliFrontEnd::HandlePortHangUp() {
 
 void CliFrontEnd::Trace(const char* direction, const std::string& bytes) const {
     const uint32_t ms = GetTickCount() - m_startTick;
-    std::fprintf(stderr, "%s[%7u ms] %s %s\n", m_settings.progress ? "\r" : "", ms, direction,
-                 Hex(bytes).c_str());
+    std::fprintf(stderr, "%s%s[%7u ms] %s %s\n", m_settings.progress ? "\r" : "",
+                 m_settings.tracePrefix.c_str(), ms, direction, Hex(bytes).c_str());
 }
 
 }  // namespace orvane::cli

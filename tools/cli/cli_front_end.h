@@ -2,13 +2,14 @@
 // inputs given on the command line, and terminal output. It owns the main thread's event loop
 // (the paced waits' pump), and the watcher's posts arrive through it. Main thread only.
 //
-// Output: READ's result box goes to stdout; a progress bar to stderr when stderr is a
-// terminal; with trace on, every frame written and every chunk received as hex with
-// millisecond times on stderr. A hang-up of the port closes it (the exchange then ends on its
-// missing reply) and is remembered for the exit status. A watcher message ("buff full") is
-// printed once: it is not handed back to the watcher, so no second one comes.
+// Output: READ's result box is kept (LastResultText) for the caller to report; progress goes
+// to the settings' callback; with trace on, every frame written and every chunk received as
+// hex with millisecond times on stderr. A hang-up of the port closes it (the exchange then
+// ends on its missing reply) and is remembered for the exit status. A watcher message ("buff
+// full") is printed once: it is not handed back to the watcher, so no second one comes.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "exchange/port_front_end.h"
@@ -19,10 +20,15 @@ namespace orvane::cli {
 class CliFrontEnd : public PortFrontEnd, public IPortEventSink {
 public:
     struct Settings {
-        bool progress = false;  // draw a progress bar on stderr
+        // Called with each progress position (0..100) the exchanges set; none: no progress.
+        std::function<void(int)> progress;
         bool trace = false;     // hex trace on stderr
+        std::string tracePrefix;  // put before each trace line (the port, with several)
         bool quiet = false;     // no result text on stdout (JSON mode prints its own)
     };
+
+    // A progress bar on stderr, drawn in place; the line is cleared at 100.
+    static void DrawProgressBar(int position);
 
     explicit CliFrontEnd(Settings settings);
     ~CliFrontEnd() override;
@@ -34,6 +40,13 @@ public:
     bool OpenPort(const std::string& nameOrPath);
 
     void SetInputs(std::string rateText, std::string frequencyText);
+
+    // Called before a frame that a paced wait separates from the frame before it (not before
+    // the second of two frames written back to back, such as C7 after C1-C6): the interrupt
+    // guard's chance to end the program before the frame goes out.
+    void SetBeforeFrame(std::function<void()> beforeFrame) {
+        m_beforeFrame = std::move(beforeFrame);
+    }
     bool DeviceRemoved() const { return m_deviceRemoved; }
     ConsoleEventLoop& Loop() { return m_loop; }
 
@@ -42,6 +55,8 @@ public:
     void SetStatusText(const std::string& text) override { m_status = text; }
     void SetProgressPos(int position) override;
     void ShowResultBox(const std::string& text) override;
+    // The result box's text of the last READ (the front end shows it only when not quiet).
+    const std::string& LastResultText() const { return m_resultText; }
     std::string DataRateText() override { return m_rateText; }
     std::string FrequencyText() override { return m_frequencyText; }
     void WriteFrame(const std::string& frame) override;
@@ -61,7 +76,10 @@ private:
     std::string m_rateText;
     std::string m_frequencyText;
     std::string m_status;
+    std::string m_resultText;
     bool m_deviceRemoved = false;
+    bool m_waitedSinceFrame = true;  // a paced wait ran since the last frame written
+    std::function<void()> m_beforeFrame;
     uint32_t m_startTick;
 };
 

@@ -1,208 +1,171 @@
-// orvanectl: READ and WRITE an RF module from a terminal, with the window's exchange code.
+// orvanectl: READ and WRITE an RF module from a terminal, with the window's exchange code;
+// verify, a programming record and several bridges at once for production lines.
 //
-// Exit status: 0 success; 1 the module's answer failed a check; 2 bad arguments or a refused
-// frequency; 3 the port could not be opened, or the device went away during the exchange
-// (doctor: 0 when the port can be opened, 3 otherwise); 130 or 143 after SIGINT or SIGTERM
-// during an exchange, once the port is closed.
-#include <unistd.h>
-
+// Exit status: 0 success; 1 the module's answer failed a check, the read-back differed, or
+// the output could not be written; 2 bad arguments, a refused frequency, or a record file that
+// cannot be kept; 3 the port could not be opened, or the device went away during the exchange
+// (doctor: 0 when the port can be opened, 3 otherwise); 128 + the signal (130, 143, 129) after
+// an interrupt, once every port is closed. With several ports: the highest of theirs.
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <iostream>
+#include <set>
 
 #include "exchange/exchange_texts.h"
-#include "exchange/read_exchange.h"
-#include "exchange/write_exchange.h"
+#include "platform/printable_text.h"
 #include "protocol/frame_marks.h"
 #include "protocol/setting_rules.h"
 #include "serial/port_names.h"
 #include "tools/cli/cli_front_end.h"
+#include "tools/cli/cli_options.h"
 #include "tools/cli/doctor.h"
 #include "tools/cli/interrupt.h"
+#include "tools/cli/job_report.h"
+#include "tools/cli/multi_port.h"
+#include "tools/cli/port_job.h"
+#include "tools/cli/record_file.h"
+#include "tools/cli/terminal.h"
 #include "tools/cli/text_format.h"
 
 namespace orvane::cli {
 namespace {
 
-enum ExitStatus { kOk = 0, kModuleFailed = 1, kBadInput = 2, kPortFailed = 3 };
-
-struct Options {
-    std::string port = "COM1";
-    bool json = false;
-    bool trace = false;
-    std::string rate;
-    std::string frequency;
-};
-
-std::string OpenFailureReason(const CCommPort& port, const std::string& name) {
-    std::string reason(PortErrorText(port.LastError()));
-    if (!port.m_strPortPath.empty() && port.m_strPortPath != name) {
-        reason = name + " (" + port.m_strPortPath + "): " + reason;
-    } else {
-        reason = name + ": " + reason;
+// Only what the window's edit can hand to WRITE gets near the line: seven digits with an
+// allowed value. Anything else ends here, before a port is touched.
+bool FrequencyRefused(const Options& options) {
+    if (IsSevenDigits(options.frequency) && IsFrequencyAllowed(FrequencyValue(options.frequency))) {
+        return false;
     }
-    switch (port.LastError()) {
-        case PortError::kNoSuchDevice:
-            return reason + " (orvanectl ports lists the COM names; a path such as "
-                            "/dev/ttyUSB0 works too)";
-        case PortError::kPermissionDenied:
-            return reason + " (add yourself to the dialout group: sudo usermod -aG dialout "
-                            "$USER, then log out and in again)";
-        case PortError::kBusy:
-            return reason + " (close the other program, or run orvanectl doctor)";
-        default:
-            return reason;
-    }
-}
-
-// Opens the port or reports why not. Returns false when the caller should exit kPortFailed.
-bool Open(CliFrontEnd& ui, const Options& options) {
-    if (ui.OpenPort(options.port)) {
-        return true;
-    }
-    const std::string reason = OpenFailureReason(ui.m_comm, options.port);
     if (options.json) {
-        std::cout << JsonObject({{"port", options.port},
-                                 {"outcome", "port-open-error"},
-                                 {"status", "Port Open Error"},
-                                 {"reason", reason}})
+        std::cout << JsonFields()
+                         .Add("command", "write")
+                         .Add("outcome", "refused")
+                         .Add("status", kWriteRefused)
+                         .Add("reason", "frequency must be seven digits, 4200000 to 4700000 or "
+                                        "4097400")
+                         .Object()
                   << std::endl;
     } else {
-        std::cerr << "Port Open Error: " << reason << '\n';
+        std::cerr << kWriteRefused << '\n'
+                  << "orvanectl: --freq must be seven digits in units of 100 Hz, from "
+                     "4200000 to 4700000, or 4097400\n";
+    }
+    return true;
+}
+
+// Two --port values that name the same device would run two exchanges on one module.
+bool DuplicatePorts(const Options& options) {
+    std::set<std::string> seen;
+    for (const std::string& port : options.ports) {
+        if (!seen.insert(PortKey(port)).second) {
+            std::cerr << "orvanectl: the port " << EscapeControlBytes(port)
+                      << " is given twice (or names a device given already)\n";
+            return true;
+        }
     }
     return false;
 }
 
-CliFrontEnd::Settings SettingsFor(const Options& options) {
-    return {.progress = !options.json && isatty(STDERR_FILENO) == 1,
-            .trace = options.trace,
-            .quiet = options.json};
-}
-
-// Reports the end of an exchange and gives the exit status.
-int Finish(const CliFrontEnd& ui, const Options& options, bool ok, const std::string& status,
-           std::vector<std::pair<std::string, std::string>> json) {
-    const uint32_t dropped = ui.m_comm.RxDroppedChunks();
-    if (options.trace && dropped > 0) {
-        std::cerr << "orvanectl: " << dropped
+int RunOnePort(const Options& options, RecordFile* record) {
+    JobSettings settings;
+    settings.trace = options.trace;
+    settings.record = record;
+    if (options.worker) {
+        settings.progress = [](const char* phase, int position) {
+            std::cout << WorkerProgressLine(phase, position) << std::endl;
+        };
+        settings.onInterrupted = [](const JobResult& job) {
+            std::cout << WorkerMessageLine(false, job.message) << '\n'
+                      << WorkerJsonLine(JobJson(job)) << std::endl;
+        };
+    } else if (!options.json && IsTerminal(stderr)) {
+        settings.progress = [](const char*, int position) {
+            CliFrontEnd::DrawProgressBar(position);
+        };
+    }
+    const JobResult job = RunPortJob(options, options.ports.front(), settings);
+    if (options.trace && job.droppedChunks > 0) {
+        std::cerr << "orvanectl: " << job.droppedChunks
                   << " received chunk(s) dropped, the receive ring was full (buff full)\n";
     }
-    if (options.json) {
-        json.insert(json.begin(), {{"port", options.port}, {"device", ui.m_comm.m_strPortPath}});
-        json.emplace_back("status", status);
-        if (ui.DeviceRemoved()) json.emplace_back("deviceRemoved", "true");
-        if (dropped > 0) json.emplace_back("droppedChunks", std::to_string(dropped));
-        std::cout << JsonObject(json) << std::endl;
-    } else if (!status.empty()) {
-        (ok ? std::cout : std::cerr) << EscapeForTerminal(status) << std::endl;
+    if (options.worker) {
+        std::cout << WorkerMessageLine(job.ok, job.message) << '\n'
+                  << WorkerJsonLine(JobJson(job)) << std::endl;
+    } else if (options.json) {
+        std::cout << JobJson(job) << std::endl;
+    } else {
+        PrintJobText(job);
     }
-    if (ui.DeviceRemoved()) {
-        std::cerr << "orvanectl: device removed during the exchange (USB bridge unplugged?); "
-                     "reconnect it and try again\n";
-        return kPortFailed;
-    }
-    return ok ? kOk : kModuleFailed;
+    return job.status;
 }
 
-int RunRead(const Options& options) {
-    CliFrontEnd ui(SettingsFor(options));
-    InterruptGuard interrupts(ui);
-    if (!Open(ui, options)) return kPortFailed;
-    const ReadResult result = RunReadExchange(ui);
-    interrupts.ExitIfInterrupted();
-    static const char* const kOutcome[] = {"not-run", "no-reply", "not-a-module", "no-data",
-                                           "read"};
-    const bool ok = result.outcome == ReadOutcome::kRead;
-    std::vector<std::pair<std::string, std::string>> json = {
-        {"command", "read"}, {"outcome", kOutcome[static_cast<int>(result.outcome)]}};
-    if (ok) {
-        json.insert(json.end(), {{"rate", result.rateText},
-                                 {"rateCode", result.fields.rateCode},
-                                 {"frequency", result.fields.frequency},
-                                 {"result", result.resultText}});
-    }
-    return Finish(ui, options, ok, result.status, json);
-}
-
-int RunWrite(const Options& options) {
-    // Only what the window's edit can hand to WRITE gets near the line: seven digits with an
-    // allowed value. Anything else ends here, before the port is touched.
-    if (!IsSevenDigits(options.frequency) ||
-        !IsFrequencyAllowed(FrequencyValue(options.frequency))) {
-        if (options.json) {
-            std::cout << JsonObject({{"command", "write"},
-                                     {"outcome", "refused"},
-                                     {"status", std::string(kWriteRefused)},
-                                     {"reason", "frequency must be seven digits, 4200000 to "
-                                                "4700000 or 4097400"}})
-                      << std::endl;
-        } else {
-            std::cerr << kWriteRefused << '\n'
-                      << "orvanectl: --freq must be seven digits in units of 100 Hz, from "
-                         "4200000 to 4700000, or 4097400\n";
+int RunExchange(const Options& options) {
+    if (options.command == "write" && FrequencyRefused(options)) return kBadInput;
+    if (DuplicatePorts(options)) return kBadInput;
+    // The record is checked before any frame is sent: one that cannot be kept stops the run.
+    RecordFile record;
+    if (!options.record.empty()) {
+        std::string error;
+        if (!record.Open(options.record, error)) {
+            std::cerr << "orvanectl: the record " << EscapeControlBytes(options.record)
+                      << " cannot be kept: " << error << "; nothing was sent\n";
+            return kBadInput;
         }
-        return kBadInput;
     }
-    CliFrontEnd ui(SettingsFor(options));
-    ui.SetInputs(options.rate, options.frequency);
-    InterruptGuard interrupts(ui);
-    if (!Open(ui, options)) return kPortFailed;
-    const WriteResult result = RunWriteExchange(ui);
-    interrupts.ExitIfInterrupted();
-    static const char* const kOutcome[] = {"not-run", "refused", "not-ready", "not-confirmed",
-                                           "written"};
-    const bool ok = result.outcome == WriteOutcome::kWritten;
-    return Finish(ui, options, ok, result.status,
-                  {{"command", "write"},
-                   {"outcome", kOutcome[static_cast<int>(result.outcome)]},
-                   {"rate", result.rateText},
-                   {"frequency", result.frequency}});
+    if (options.ports.size() > 1) return RunManyPorts(options);
+    return RunOnePort(options, options.record.empty() ? nullptr : &record);
 }
 
 int RunPorts(const Options& options) {
     const std::vector<PortMapping> mappings = ListPortMappings();
     if (options.json) {
-        std::string out = "[";
+        std::vector<std::string> objects;
         for (const PortMapping& m : mappings) {
-            out += (out.size() > 1 ? "," : "") +
-                   JsonObject({{"name", m.name},
-                               {"device", m.devicePath},
-                               {"description", m.description},
-                               {"source", m.overridden ? "ORVANE_" + m.name : "sysfs"}});
+            objects.push_back(JsonFields()
+                                  .Add("name", m.name)
+                                  .Add("device", m.devicePath)
+                                  .Add("description", m.description)
+                                  .Add("source", m.overridden ? "ORVANE_" + m.name
+                                                              : std::string(kPortListSource))
+                                  .AddRaw("bridge", BridgeJson(m.identity))
+                                  .Object());
         }
-        std::cout << out << "]" << std::endl;
+        std::cout << JsonArray(objects) << std::endl;
         return kOk;
     }
-    if (mappings.empty()) {
-        std::cout << "No serial ports found. Plug in the USB bridge, or set ORVANE_COM<n> to a "
-                     "device path.\n";
-    }
+    if (mappings.empty()) std::cout << kNoPortsHint << '\n';
+    // Every string here came from the system or a device: shown escaped.
     for (const PortMapping& m : mappings) {
-        std::cout << m.name << (m.name.size() < 5 ? "  " : " ") << ' ' << m.devicePath;
+        std::cout << m.name << std::string(m.name.size() < 5 ? 3 : 1, ' ')
+                  << EscapeControlBytes(m.devicePath);
         if (m.overridden) std::cout << "  (set by ORVANE_" << m.name << ")";
-        if (!m.description.empty()) std::cout << "  " << m.description;
+        if (!m.description.empty()) std::cout << "  " << EscapeControlBytes(m.description);
         std::cout << '\n';
     }
     return kOk;
 }
 
 int RunDoctor(const Options& options) {
-    const Diagnosis diagnosis = Diagnose(options.port);
+    const Diagnosis diagnosis = Diagnose(options.ports.front());
     if (options.json) {
-        std::string out = "{\"port\":" + JsonString(options.port) +
-                          ",\"opens\":" + (diagnosis.portOpens ? "true" : "false") +
-                          ",\"findings\":[";
-        bool first = true;
+        std::vector<std::string> findings;
         for (const Finding& f : diagnosis.findings) {
-            out += (first ? "" : ",") + JsonObject({{"result", f.ok ? "ok" : "problem"},
-                                                    {"finding", f.what},
-                                                    {"fix", f.fix}});
-            first = false;
+            findings.push_back(JsonFields()
+                                   .Add("result", f.ok ? "ok" : "problem")
+                                   .Add("finding", f.what)
+                                   .Add("fix", f.fix)
+                                   .Object());
         }
-        std::cout << out << "]}" << std::endl;
+        std::cout << JsonFields()
+                         .Add("port", options.ports.front())
+                         .Add("opens", diagnosis.portOpens)
+                         .AddRaw("findings", JsonArray(findings))
+                         .Object()
+                  << std::endl;
     } else {
         for (const Finding& f : diagnosis.findings) {
-            std::cout << (f.ok ? "[ ok ] " : "[FAIL] ") << f.what << '\n';
-            if (!f.fix.empty()) std::cout << "       fix: " << f.fix << '\n';
+            std::cout << (f.ok ? "[ ok ] " : "[FAIL] ") << EscapeControlBytes(f.what) << '\n';
+            if (!f.fix.empty()) std::cout << "       fix: " << EscapeControlBytes(f.fix) << '\n';
         }
         std::cout << (diagnosis.portOpens ? "The port can be opened.\n"
                                           : "The port cannot be opened.\n");
@@ -210,30 +173,49 @@ int RunDoctor(const Options& options) {
     return diagnosis.portOpens ? kOk : kPortFailed;
 }
 
+// Output that could not be written (a closed pipe, a full disk) is reported once everything
+// else is done: the exchange has run whole and the port is closed.
+int CheckOutput(int status) {
+    std::cout.flush();
+    std::fflush(stdout);
+    const bool failed = !std::cout || std::ferror(stdout) != 0 || !std::cerr ||
+                        std::ferror(stderr) != 0;
+    if (!failed) return status;
+    std::cerr << "orvanectl: some output could not be written (a closed pipe?)" << std::endl;
+    return status == kOk ? kModuleFailed : status;
+}
+
 }  // namespace
 }  // namespace orvane::cli
 
 int main(int argc, char** argv) {
     using namespace orvane::cli;
+    PrepareProcessSignals();
     orvane::InitFrameMarks();
 
     CLI::App app{"orvanectl: read and program an RF module's data rate and frequency"};
     app.set_version_flag("--version", "orvanectl 1.0.0");
     app.require_subcommand(1);
     Options options;
-    app.add_option("--port", options.port, "COM1..COM50 or a device path")
-        ->capture_default_str();
-    app.add_flag("--json", options.json, "print one JSON object instead of text");
+    app.add_option("--port", options.ports, kPortOptionHelp)->expected(1)->take_all();
+    app.add_flag("--json", options.json, "print JSON instead of text (an array with several ports)");
     app.add_flag("--trace", options.trace,
                  "print every frame sent and chunk received, as hex with times, on stderr");
+    app.add_option("--record", options.record,
+                   "append a JSON line for every operation to FILE (shared safely by several "
+                   "orvanectl)");
+    app.add_flag("--worker", options.worker)->group("");  // one port of a multi-port run
     auto* read = app.add_subcommand("read", "read the module's data rate and frequency");
-    auto* write = app.add_subcommand("write", "write a data rate and frequency into the module");
+    auto* write = app.add_subcommand("write", "write a data rate and frequency into the module, "
+                                              "then read them back to verify");
     write->add_option("--rate", options.rate, "over-the-air data rate")
         ->required()
         ->check(CLI::IsMember({"512", "1200"}));
     write->add_option("--freq", options.frequency,
                       "seven digits in units of 100 Hz (4575750 = 457.5750 MHz)")
         ->required();
+    bool noVerify = false;
+    write->add_flag("--no-verify", noVerify, "do not read the values back after the WRITE");
     auto* ports = app.add_subcommand("ports", "list the COM names and the devices they map to");
     auto* doctor = app.add_subcommand(
         "doctor", "explain why the port will not open, with the fix for each finding");
@@ -246,8 +228,18 @@ int main(int argc, char** argv) {
         const int code = app.exit(error);
         return code == 0 ? kOk : kBadInput;
     }
-    if (*read) return RunRead(options);
-    if (*write) return RunWrite(options);
-    if (*doctor) return RunDoctor(options);
-    return RunPorts(options);
+    options.verify = !noVerify;
+    if (options.ports.empty()) options.ports.push_back("COM1");
+    int status = kOk;
+    if (*read || *write) {
+        options.command = *read ? "read" : "write";
+        status = RunExchange(options);
+    } else if (*doctor) {
+        options.command = "doctor";
+        status = RunDoctor(options);
+    } else {
+        options.command = "ports";
+        status = RunPorts(options);
+    }
+    return CheckOutput(status);
 }

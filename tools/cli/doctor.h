@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "serial/port_error.h"
+
 namespace orvane::cli {
 
 struct Finding {
@@ -20,5 +22,13 @@ struct Diagnosis {
 };
 
 Diagnosis Diagnose(const std::string& nameOrPath);
+
+// The platform's words for the other commands.
+extern const char kPortOptionHelp[];  // --port's help
+extern const char kPortListSource[];  // ports --json "source" of a port the system lists
+extern const char kNoPortsHint[];     // ports, when there are none
+
+// The fix to show beside an open failure; empty when there is nothing to add.
+std::string OpenFailureFix(PortError error);
 
 }  // namespace orvane::cli

@@ -1,20 +1,51 @@
-// Ctrl-C and SIGTERM while orvanectl holds the port: the port is closed the normal way (the
-// watcher ended, exclusive mode off, the lock released), so that no other program finds it
-// held afterwards, and orvanectl exits with 128 + the signal number (130, 143).
+// Ctrl-C, SIGTERM and SIGHUP while orvanectl holds a port: the port is closed the normal way
+// (the watcher ended, exclusive mode off, the lock released), so that no other program finds
+// it held afterwards, and orvanectl exits with 128 + the signal number (130, 143, 129). On
+// Windows the console's control events do the same: Ctrl-C and Ctrl-Break give 130; closing
+// the console, logoff and shutdown give 143, and the handler does not return (the system ends
+// the process when it does) before the program has closed the port and exited.
 //
-// Make the guard on the main thread before the port opens (the watcher thread must start with
-// the signals already blocked) and keep it while the port is open. The signals (on Windows the
-// console control events, with the same statuses) are taken in the front end's event loop, so
-// an exchange ends at its next paced wait; one that came while no wait ran is taken by
-// ExitIfInterrupted().
+// The interrupts are taken only in the front end's event loop, that is inside a paced wait,
+// and before a frame that a wait separates from the one before; so an interrupt never lands
+// between two frames written back to back (C1-C6 and C7), and no frame goes out after one.
 #pragma once
 
+#include <functional>
 #include <memory>
 
+#include "platform/console_event_loop.h"
 #include "tools/cli/cli_front_end.h"
 
 namespace orvane::cli {
 
+// Once at start, before any thread: a closed output pipe must not kill the program in the
+// middle of an exchange (writes then fail and are reported at the end).
+void PrepareProcessSignals();
+
+// The platform's interrupts delivered into an event loop: SIGINT, SIGTERM and SIGHUP (blocked
+// for the whole process while it lives, taken through a signalfd), or the console's control
+// events. `onInterrupt` runs on the loop's thread with the exit status the interrupt asks for.
+// Make it on the main thread before any other thread starts (they inherit the blocked
+// signals). The platform's file: tools/cli/posix/, tools/cli/win32/.
+class InterruptWatch {
+public:
+    InterruptWatch(ConsoleEventLoop& loop, std::function<void(int status)> onInterrupt);
+    ~InterruptWatch();
+    InterruptWatch(const InterruptWatch&) = delete;
+    InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+    // The exit status of an interrupt that has come and not been handed to onInterrupt yet,
+    // taking it; 0 when none.
+    int Take();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// The interrupt rule for one port's exchanges: on an interrupt, close the port, run the
+// before-exit step (the record), say so on stderr and exit. Make it before the port opens and
+// keep it while the port is open; close the port before it goes.
 class InterruptGuard {
 public:
     explicit InterruptGuard(CliFrontEnd& ui);
@@ -22,12 +53,19 @@ public:
     InterruptGuard(const InterruptGuard&) = delete;
     InterruptGuard& operator=(const InterruptGuard&) = delete;
 
-    // Closes the port and exits if a signal has come; returns otherwise.
+    // Called on the main thread once the port is closed and before the program exits on an
+    // interrupt, with the exit status.
+    void SetBeforeExit(std::function<void(int status)> beforeExit);
+
+    // Closes the port and exits if an interrupt has come; returns otherwise.
     void ExitIfInterrupted();
 
 private:
-    struct State;
-    std::unique_ptr<State> m_state;
+    [[noreturn]] void Exit(int status);
+
+    CliFrontEnd& m_ui;
+    std::function<void(int)> m_beforeExit;
+    InterruptWatch m_watch;
 };
 
 }  // namespace orvane::cli

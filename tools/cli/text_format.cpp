@@ -33,42 +33,33 @@ std::string JsonString(std::string_view text) {
     return out + "\"";
 }
 
-std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& fields) {
-    std::string out = "{";
-    for (const auto& [key, value] : fields) {
-        out += (out.size() > 1 ? "," : "") + JsonString(key) + ":" + JsonString(value);
-    }
-    return out + "}";
+JsonFields& JsonFields::AddRaw(std::string_view key, std::string_view json) {
+    if (!m_body.empty()) m_body += ',';
+    m_body += JsonString(key);
+    m_body += ':';
+    m_body += json;
+    return *this;
 }
 
-std::string EscapeForTerminal(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (byte < 0x20 || byte >= 0x7F) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\x%02x", static_cast<unsigned>(byte));
-            out += buffer;
-        } else {
-            out += c;
-        }
-    }
-    return out;
+JsonFields& JsonFields::Add(std::string_view key, std::string_view value) {
+    return AddRaw(key, JsonString(value));
 }
 
-bool IsSevenDigits(std::string_view text) {
-    if (text.size() != 7) {
-        return false;
+JsonFields& JsonFields::Add(std::string_view key, bool value) {
+    return AddRaw(key, value ? "true" : "false");
+}
+
+JsonFields& JsonFields::Add(std::string_view key, int64_t value) {
+    return AddRaw(key, std::to_string(value));
+}
+
+std::string JsonArray(const std::vector<std::string>& values) {
+    std::string out = "[";
+    for (const std::string& value : values) {
+        if (out.size() > 1) out += ',';
+        out += value;
     }
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-    }
-    return true;
+    return out + "]";
 }
 
 }  // namespace orvane::cli

@@ -1,6 +1,7 @@
 // Small text helpers for orvanectl's output.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,15 +16,31 @@ std::string Hex(std::string_view bytes);
 // data of any kind gives valid JSON.
 std::string JsonString(std::string_view text);
 
-// {"key":"value",...} from string pairs, in the given order.
-std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& fields);
+// A JSON object built field by field, in the order added. Strings go through JsonString;
+// AddRaw takes a value that is already JSON (an object, an array).
+class JsonFields {
+public:
+    JsonFields& Add(std::string_view key, std::string_view value);
+    JsonFields& Add(std::string_view key, const char* value) {
+        return Add(key, std::string_view(value));
+    }
+    JsonFields& Add(std::string_view key, const std::string& value) {
+        return Add(key, std::string_view(value));
+    }
+    JsonFields& Add(std::string_view key, bool value);
+    JsonFields& Add(std::string_view key, int64_t value);
+    JsonFields& Add(std::string_view key, int value) { return Add(key, int64_t{value}); }
+    JsonFields& Add(std::string_view key, uint32_t value) { return Add(key, int64_t{value}); }
+    JsonFields& AddRaw(std::string_view key, std::string_view json);
+    bool Empty() const { return m_body.empty(); }
+    // {"key":value,...}
+    std::string Object() const { return "{" + m_body + "}"; }
 
-// Text for a terminal: bytes below 0x20, 0x7F and above, and the backslash itself are written
-// as \xHH (backslash as \\), so bytes from a module cannot drive the terminal (colours, cursor,
-// title) and the text stays readable as it came.
-std::string EscapeForTerminal(std::string_view text);
+private:
+    std::string m_body;
+};
 
-// True for exactly seven decimal digits.
-bool IsSevenDigits(std::string_view text);
+// [a,b,...] from values that are already JSON.
+std::string JsonArray(const std::vector<std::string>& values);
 
 }  // namespace orvane::cli

@@ -1,6 +1,7 @@
 // orvane-sim: a simulated RF module on a pseudo-terminal. Prints the pty's path on the first
 // line of stdout and serves it until SIGINT/SIGTERM, or, with --exec, until the command ends.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,24 @@ void LogRecord(std::ofstream& log, const orvane::sim::SimRecord& record,
         << Hex(record.bytes) << std::endl;
 }
 
+// Points `link` at `target`: replaces a symbolic link that stands there (the link of an
+// earlier run), makes one where nothing stands, and touches nothing else. Returns why it
+// refused or failed, empty on success.
+std::string ReplaceLink(const std::string& link, const std::string& target) {
+    struct stat st {};
+    if (::lstat(link.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode)) {
+            return "something other than a symbolic link is there; remove it or choose "
+                   "another path";
+        }
+        if (::unlink(link.c_str()) != 0) return std::strerror(errno);
+    } else if (errno != ENOENT) {
+        return std::strerror(errno);
+    }
+    if (::symlink(target.c_str(), link.c_str()) != 0) return std::strerror(errno);
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,7 +76,8 @@ int main(int argc, char** argv) {
     app.add_option("--rate-code", options.rateCode, "initial data-rate code (5 = 512, 1 = 1200)");
     app.add_option("--frequency", options.frequency, "initial frequency text");
     app.add_flag("--no-pace", noPace, "send answers at once instead of at 9600 8N2 speed");
-    app.add_option("--link", link, "make a symlink PATH to the pty");
+    app.add_option("--link", link,
+                   "make a symlink PATH to the pty (replaces only a symlink already there)");
     app.add_option("--log", logPath,
                    "record every frame received and sent, with times, to FILE as it happens");
     auto* faults = app.add_option_group("Faults", "change the answers (all answers, or --only)");
@@ -81,6 +101,12 @@ int main(int argc, char** argv) {
                                          "hang up right after the Nth frame received");
     faults->add_flag("--flood", options.faults.flood,
                      "send filler bytes without pause, faster than any line (a faulty device)");
+    faults->add_flag("--ignore-write", options.faults.ignoreWrite,
+                     "confirm a WRITE with SUCCESS but keep the old values");
+    std::string storeFrequency;
+    auto* storeOption = faults->add_option(
+        "--store-frequency", storeFrequency,
+        "confirm a WRITE with SUCCESS but store this frequency instead of the one sent");
     app.footer("--exec [--] CMD [ARGS...]  (last) run CMD with ORVANE_COM1 set to the pty and\n"
                "                            exit with its status");
     // Everything after --exec (and an optional --) is the command, untouched by the parser.
@@ -103,6 +129,7 @@ int main(int argc, char** argv) {
     if (*cutOption) options.faults.cutAfter = cut;
     if (*hangMs) options.faults.hangUpAfterMs = hangUpMs;
     if (*hangFrame) options.faults.hangUpAfterFrame = hangUpFrame;
+    if (*storeOption) options.faults.storeFrequency = storeFrequency;
 
     const auto start = std::chrono::steady_clock::now();
     std::ofstream log;
@@ -124,10 +151,8 @@ int main(int argc, char** argv) {
     }
     std::cout << sim.SlavePath() << std::endl;
     if (!link.empty()) {
-        ::unlink(link.c_str());
-        if (::symlink(sim.SlavePath().c_str(), link.c_str()) != 0) {
-            std::cerr << "orvane-sim: cannot link " << link << ": " << std::strerror(errno)
-                      << '\n';
+        if (const std::string refused = ReplaceLink(link, sim.SlavePath()); !refused.empty()) {
+            std::cerr << "orvane-sim: --link " << link << ": " << refused << '\n';
             return 1;
         }
     }
@@ -159,6 +184,9 @@ int main(int argc, char** argv) {
         while (!g_stop) pause();
     }
     sim.Stop();
-    if (!link.empty()) ::unlink(link.c_str());
+    struct stat linkStat {};
+    if (!link.empty() && ::lstat(link.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
+        ::unlink(link.c_str());  // our own link; anything put there since stays
+    }
     return status;
 }

@@ -139,8 +139,13 @@ struct SimModule::Impl {
             answer = Frame(options.faults.answerNo && FaultsApply(kind) ? "NO" : "YES");
         } else if (body.rfind("C7", 0) == 0) {
             kind = "C7";
-            rateCode = ExtractField(body, 'B').substr(0, 1);
-            frequency = ExtractField(body, 'F').substr(0, 7);
+            // A module whose store failed still confirms: it keeps its old values, or stores a
+            // frequency other than the one sent.
+            if (!options.faults.ignoreWrite) {
+                rateCode = ExtractField(body, 'B').substr(0, 1);
+                frequency = options.faults.storeFrequency.value_or(
+                    ExtractField(body, 'F').substr(0, 7));
+            }
             answer = Frame("SUCCESS");
         } else {
             return;  // C1-C6 and anything unknown get no answer

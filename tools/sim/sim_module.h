@@ -42,6 +42,10 @@ struct SimFaults {
     std::optional<uint32_t> hangUpAfterMs;     // hang up this long after Start
     std::optional<uint32_t> hangUpAfterFrame;  // hang up after the Nth frame received
     bool flood = false;  // send filler bytes without pause, as fast as the pty takes them
+    // A store that fails behind the module's back: C7 is confirmed with SUCCESS, but the module
+    // keeps its old values (ignoreWrite) or stores this frequency instead of the one sent.
+    bool ignoreWrite = false;
+    std::optional<std::string> storeFrequency;
 };
 
 struct SimRecord {

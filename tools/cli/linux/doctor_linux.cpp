@@ -161,7 +161,13 @@ Diagnosis Diagnose(const std::string& nameOrPath) {
     Diagnosis d;
     const std::optional<std::string> resolved = ResolvePortName(nameOrPath);
     if (nameOrPath.empty() || nameOrPath.front() != '/') {
-        if (!resolved) {
+        if (!IsComName(nameOrPath)) {
+            // Only the names the program reads are suggested: COM1..COM50 and ORVANE_COM<n>.
+            d.findings.push_back(
+                {false, "\"" + nameOrPath + "\" is neither a COM name nor a device path",
+                 "give COM1 to COM" + std::to_string(kComNameCount) +
+                     " (orvanectl ports lists them) or a path such as /dev/ttyUSB0"});
+        } else if (!resolved) {
             d.findings.push_back(
                 {false, nameOrPath + " maps to no device",
                  "plug in the USB bridge and run orvanectl ports, or set ORVANE_" + nameOrPath +
@@ -217,6 +223,27 @@ Diagnosis Diagnose(const std::string& nameOrPath) {
                                   : ""});
     }
     return d;
+}
+
+const char kPortOptionHelp[] =
+    "COM1..COM50 or a device path such as /dev/ttyUSB0; give it more than once to run on "
+    "several ports at once";
+const char kPortListSource[] = "sysfs";
+const char kNoPortsHint[] =
+    "No serial ports found. Plug in the USB bridge, or set ORVANE_COM<n> to a device path.";
+
+std::string OpenFailureFix(PortError error) {
+    switch (error) {
+        case PortError::kNoSuchDevice:
+            return "orvanectl ports lists the COM names; a path such as /dev/ttyUSB0 works too";
+        case PortError::kPermissionDenied:
+            return "add yourself to the dialout group: sudo usermod -aG dialout $USER, then "
+                   "log out and in again";
+        case PortError::kBusy:
+            return "close the other program, or run orvanectl doctor";
+        default:
+            return {};
+    }
 }
 
 }  // namespace orvane::cli

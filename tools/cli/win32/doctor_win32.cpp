@@ -49,4 +49,25 @@ Diagnosis Diagnose(const std::string& nameOrPath) {
     return d;
 }
 
+const char kPortOptionHelp[] =
+    "COM1..COM255 (any case) or \\\\.\\COMn; give it more than once to run on several ports "
+    "at once";
+const char kPortListSource[] = "registry";
+const char kNoPortsHint[] =
+    "No serial ports found. Plug in the USB bridge; Device Manager, Ports (COM & LPT), shows "
+    "the COM number it gets.";
+
+std::string OpenFailureFix(PortError error) {
+    switch (error) {
+        case PortError::kNoSuchDevice:
+            return "orvanectl ports lists the ports Windows knows; Device Manager, Ports (COM & "
+                   "LPT), shows the bridge's COM number";
+        case PortError::kPermissionDenied:
+        case PortError::kBusy:
+            return "another program holds the port; close it, or run orvanectl doctor";
+        default:
+            return {};
+    }
+}
+
 }  // namespace orvane::cli

@@ -1,68 +1,71 @@
-// Ctrl-C, Ctrl-Break and the console's close through a console control handler. The handler
-// runs on a thread of its own; it only records the event and signals the front end's loop,
-// which closes the port and exits on the main thread at the next paced wait.
+// Ctrl-C, Ctrl-Break and the console's close, logoff and shutdown through a console control
+// handler. The handler runs on a thread of its own: it records the event and sets a
+// manual-reset event that stays set, so that every later look (the loop's wait, the test
+// before a frame) still finds it. For close, logoff and shutdown the system ends the process
+// as soon as the handler returns, so the handler never returns: the main thread closes the
+// port and ends the process (the system grants a few seconds for it).
 #include <windows.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <iostream>
 
 #include "tools/cli/interrupt.h"
 
 namespace orvane::cli {
 namespace {
 
-// The exit status for the event taken, 0 while none; written by the handler thread, read by
-// the main thread (acquire/release: the event is signalled after it is stored).
+// The exit status asked for, 0 while none; written by the handler thread, taken by the main
+// thread (release/acquire: the status is stored before the event is set).
 std::atomic<int> g_status{0};
-HANDLE g_signalled = nullptr;
+HANDLE g_signalled = nullptr;  // manual reset: set by the handler, never reset
 
 BOOL WINAPI OnConsoleControl(DWORD type) {
-    // The same statuses as on POSIX: 130 for an interrupt, 143 for a request to end.
-    const int status = (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) ? 130 : 143;
+    const bool interrupt = type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT;
     int expected = 0;
-    g_status.compare_exchange_strong(expected, status, std::memory_order_release,
+    g_status.compare_exchange_strong(expected, interrupt ? 130 : 143, std::memory_order_release,
                                      std::memory_order_relaxed);
     SetEvent(g_signalled);
-    return TRUE;  // handled: the main thread ends the program
+    if (!interrupt) {
+        Sleep(INFINITE);  // the main thread exits the process once the port is closed
+    }
+    return TRUE;
 }
 
 }  // namespace
 
-struct InterruptGuard::State {
-    explicit State(CliFrontEnd& frontEnd) : ui(frontEnd) {}
-    CliFrontEnd& ui;
-    int watch = 0;
+void PrepareProcessSignals() {}
 
-    [[noreturn]] void Exit(int status) {
-        ui.m_comm.Close();
-        std::cerr << "\norvanectl: interrupted; the port is closed\n";
-        std::exit(status);
-    }
+struct InterruptWatch::State {
+    ConsoleEventLoop& loop;
+    int watch = 0;
+    bool taken = false;
 };
 
-InterruptGuard::InterruptGuard(CliFrontEnd& ui) : m_state(std::make_unique<State>(ui)) {
-    g_signalled = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+InterruptWatch::InterruptWatch(ConsoleEventLoop& loop, std::function<void(int)> onInterrupt)
+    : m_state(std::make_unique<State>(State{loop})) {
+    if (g_signalled == nullptr) g_signalled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
     if (g_signalled != nullptr) {
-        m_state->watch = ui.Loop().Watch(g_signalled, [state = m_state.get()] {
-            if (const int status = g_status.load(std::memory_order_acquire)) state->Exit(status);
+        m_state->watch = loop.Watch(g_signalled, [this, onInterrupt = std::move(onInterrupt)] {
+            // The event stays set: watched any longer, it would wake every wait.
+            m_state->loop.Unwatch(m_state->watch);
+            m_state->watch = 0;
+            if (const int status = Take(); status != 0) onInterrupt(status);
         });
     }
 }
 
-InterruptGuard::~InterruptGuard() {
-    ExitIfInterrupted();
+InterruptWatch::~InterruptWatch() {
+    if (m_state->watch != 0) m_state->loop.Unwatch(m_state->watch);
     SetConsoleCtrlHandler(OnConsoleControl, FALSE);
-    if (g_signalled != nullptr) {
-        m_state->ui.Loop().Unwatch(m_state->watch);
-        CloseHandle(g_signalled);
-        g_signalled = nullptr;
-    }
 }
 
-void InterruptGuard::ExitIfInterrupted() {
-    if (const int status = g_status.load(std::memory_order_acquire)) m_state->Exit(status);
+int InterruptWatch::Take() {
+    // The event stays set: the first look takes the status, later looks of this watch find
+    // it taken.
+    if (m_state->taken) return 0;
+    const int status = g_status.load(std::memory_order_acquire);
+    if (status != 0) m_state->taken = true;
+    return status;
 }
 
 }  // namespace orvane::cli

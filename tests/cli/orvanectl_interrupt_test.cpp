@@ -1,0 +1,209 @@
+// orvanectl interrupted: signals at every stage of READ and WRITE, closed output pipes, and
+// the rule that C1-C6 and C7 go out together or not at all. After each the port must have
+// been let go the normal way, so that another user's program can open it.
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "protocol/frames.h"
+#include "tests/support/spawn.h"
+#include "tests/test_names.h"
+#include "tools/sim/sim_module.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::vector<std::string> kWrite = {"write", "--rate", "1200", "--freq", "4200000"};
+
+size_t CountFrames(const sim::SimModule& module, const std::string& start) {
+    size_t n = 0;
+    for (const std::string& frame : module.ReceivedFrames()) {
+        if (frame.rfind(start, 0) == 0) ++n;
+    }
+    return n;
+}
+
+// A module that sends `signal` to the orvanectl under test the moment it has received its
+// `frames`-th frame (or the frame that begins with `at`), from its own serving thread.
+struct KillingModule {
+    explicit KillingModule(int signal, size_t frames, std::string at = {}) {
+        sim::SimOptions options;
+        options.pace = false;
+        options.onRecord = [this, signal, frames, at](const sim::SimRecord& record) {
+            if (record.kind != sim::SimRecord::Kind::kReceived) return;
+            const size_t n = ++received;
+            const bool hit = at.empty() ? n == frames : record.bytes.rfind(at, 0) == 0;
+            const pid_t target = pid.load(std::memory_order_acquire);
+            if (hit && target > 0) ::kill(target, signal);
+        };
+        module = std::make_unique<sim::SimModule>(options);
+        EXPECT_TRUE(module->Start());
+    }
+    std::unique_ptr<sim::SimModule> module;
+    std::atomic<pid_t> pid{0};  // release/acquire: set once the program runs
+    std::atomic<size_t> received{0};
+};
+
+struct StageRow {
+    const char* name;
+    std::vector<std::string> command;
+    size_t frames;  // the interrupt comes as the module receives this frame
+    int signal;
+    friend void PrintTo(const StageRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class InterruptAtStage : public ::testing::TestWithParam<StageRow> {};
+
+TEST_P(InterruptAtStage, ClosesThePortSendsNothingMoreAndExitsWith128PlusTheSignal) {
+    const StageRow& row = GetParam();
+    KillingModule sim(row.signal, row.frames);
+    std::vector<std::string> argv = {ORVANECTL_PATH, "--port", sim.module->SlavePath()};
+    argv.insert(argv.end(), row.command.begin(), row.command.end());
+    const test::Spawned program = test::Spawn(argv);
+    sim.pid.store(program.pid, std::memory_order_release);
+
+    EXPECT_EQ(test::WaitExit(program.pid), 128 + row.signal);
+    EXPECT_EQ(sim.module->ReceivedFrames().size(), row.frames) << "a frame after the interrupt";
+    EXPECT_TRUE(test::PortIsFree(sim.module->SlavePath()));
+}
+
+std::vector<StageRow> StageRows() {
+    struct Stage {
+        const char* name;
+        std::vector<std::string> command;
+        size_t frames;
+    };
+    const std::vector<std::string> read = {"read"};
+    const Stage stages[] = {{"ReadPortWait", read, 1},       {"ReadReplyWait", read, 2},
+                            {"WriteCommpassWait", kWrite, 1}, {"WriteSuccessWait", kWrite, 3},
+                            {"WriteReadBack", kWrite, 4}};
+    const std::pair<const char*, int> signals[] = {
+        {"Int", SIGINT}, {"Term", SIGTERM}, {"Hup", SIGHUP}};
+    static std::vector<std::string> names;
+    std::vector<StageRow> rows;
+    for (const Stage& stage : stages) {
+        for (const auto& [signalName, signal] : signals) {
+            names.push_back(std::string(stage.name) + "_" + signalName);
+        }
+    }
+    size_t i = 0;
+    for (const Stage& stage : stages) {
+        for (const auto& [signalName, signal] : signals) {
+            rows.push_back({names[i++].c_str(), stage.command, stage.frames, signal});
+        }
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, InterruptAtStage, ::testing::ValuesIn(StageRows()), CaseName{});
+
+// The C1-C6 and C7 frames are written back to back: an interrupt that comes while they go out,
+// or just before or after, leaves both frames on the line or neither, never one.
+class InterruptAroundThePair : public ::testing::TestWithParam<int> {};
+
+TEST_P(InterruptAroundThePair, BothFramesOrNeither) {
+    const int signal = GetParam();
+    const std::string c1c6 = BuildC1C6Frame();
+    {
+        SCOPED_TRACE("as the module receives C1-C6");
+        KillingModule sim(signal, 0, c1c6.substr(0, 3));
+        std::vector<std::string> argv = {ORVANECTL_PATH, "--port", sim.module->SlavePath()};
+        argv.insert(argv.end(), kWrite.begin(), kWrite.end());
+        const test::Spawned program = test::Spawn(argv);
+        sim.pid.store(program.pid, std::memory_order_release);
+        EXPECT_EQ(test::WaitExit(program.pid), 128 + signal);
+        EXPECT_EQ(CountFrames(*sim.module, "\x01" "C7"), 1u) << "C1-C6 went out without C7";
+        EXPECT_TRUE(test::PortIsFree(sim.module->SlavePath()));
+    }
+    // Around the end of the 800 ms wait after COMMPASS?, where the pair goes out.
+    for (const int offsetMs : {790, 797, 800, 803, 810}) {
+        SCOPED_TRACE("at " + std::to_string(offsetMs) + " ms after COMMPASS?");
+        KillingModule sim(0, 0);  // signal 0: the module only counts
+        std::vector<std::string> argv = {ORVANECTL_PATH, "--port", sim.module->SlavePath()};
+        argv.insert(argv.end(), kWrite.begin(), kWrite.end());
+        const test::Spawned program = test::Spawn(argv);
+        ASSERT_TRUE(sim.module->WaitForFrames(1, 10s));
+        std::this_thread::sleep_for(std::chrono::milliseconds(offsetMs));  // the timing itself
+        ::kill(program.pid, signal);
+        const int status = test::WaitExit(program.pid);
+        EXPECT_TRUE(status == 128 + signal || status == 0) << status;
+        EXPECT_EQ(CountFrames(*sim.module, "\x01" "C1"), CountFrames(*sim.module, "\x01" "C7"));
+        EXPECT_TRUE(test::PortIsFree(sim.module->SlavePath()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptAroundThePair, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& row) {
+                             return std::string(row.param == SIGINT    ? "Int"
+                                                : row.param == SIGTERM ? "Term"
+                                                                       : "Hup");
+                         });
+
+// The time of a trace line ("[    123 ms] TX ..."); kNoTime for a line without one (the result,
+// written right after the last trace line).
+constexpr unsigned kNoTime = ~0u;
+unsigned TraceMs(const std::string& line) {
+    unsigned ms = 0;
+    return std::sscanf(line.c_str(), "[%u ms]", &ms) == 1 ? ms : kNoTime;
+}
+
+// `orvanectl --trace write ... 2>&1 | head -n K`: the reader goes away after K lines. The
+// exchange still runs whole (a closed pipe never splits C1-C6 from C7, nor stops the read-back
+// half way), the failure to print is reported in the exit status, and the port is let go.
+TEST(ClosedOutputPipe, AtEachLineTheExchangeRunsWholeAndTheStatusSaysSo) {
+    std::vector<std::string> lines;
+    {
+        sim::SimOptions options;
+        options.pace = false;
+        sim::SimModule module(options);
+        ASSERT_TRUE(module.Start());
+        std::vector<std::string> argv = {ORVANECTL_PATH, "--trace", "--port", module.SlavePath()};
+        argv.insert(argv.end(), kWrite.begin(), kWrite.end());
+        const test::Spawned program = test::Spawn(argv, {.errToOut = true});
+        std::string line;
+        while (test::ReadLine(program.out, line)) lines.push_back(line);
+        close(program.out);
+        ASSERT_EQ(test::WaitExit(program.pid), 0);
+    }
+    ASSERT_GE(lines.size(), 9u) << "the trace of a verified WRITE";
+    for (size_t keep = 0; keep < lines.size(); ++keep) {
+        SCOPED_TRACE("reader gone after " + std::to_string(keep) + " lines");
+        sim::SimOptions options;
+        options.pace = false;
+        sim::SimModule module(options);
+        ASSERT_TRUE(module.Start());
+        std::vector<std::string> argv = {ORVANECTL_PATH, "--trace", "--port", module.SlavePath()};
+        argv.insert(argv.end(), kWrite.begin(), kWrite.end());
+        const test::Spawned program = test::Spawn(argv, {.errToOut = true});
+        std::string line;
+        for (size_t i = 0; i < keep && test::ReadLine(program.out, line); ++i) {
+        }
+        close(program.out);
+        const int status = test::WaitExit(program.pid);
+        // The next line comes after a paced wait, so the pipe was surely closed before it was
+        // written; lines written back to back may all have been written before the close.
+        const unsigned next = TraceMs(lines[keep]);
+        const bool closedBeforeTheNextLine =
+            keep == 0 || (next != kNoTime && next >= TraceMs(lines[keep - 1]) + 50);
+        if (closedBeforeTheNextLine) {
+            EXPECT_EQ(status, 1) << "the lost output is in the status";
+        } else {
+            EXPECT_TRUE(status == 0 || status == 1) << status;
+        }
+        EXPECT_EQ(CountFrames(module, "\x01" "C1"), 1u);
+        EXPECT_EQ(CountFrames(module, "\x01" "C7"), 1u);
+        EXPECT_EQ(module.Frequency(), "4200000");
+        EXPECT_EQ(module.ReceivedFrames().size(), 5u) << "the read-back ran whole";
+        EXPECT_TRUE(test::PortIsFree(module.SlavePath()));
+    }
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,186 @@
+// orvanectl on a production line: the programming record shared by several processes, several
+// bridges at once with their own outcomes, and Ctrl-C stopping every port.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "tests/support/fast_module.h"
+#include "tests/support/json_check.h"
+#include "tests/support/run_process.h"
+#include "tests/support/spawn.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RunProcess;
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class Production : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/orvane-record-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    std::vector<std::unique_ptr<sim::SimModule>> Modules(size_t n, sim::SimFaults faults = {}) {
+        std::vector<std::unique_ptr<sim::SimModule>> modules;
+        for (size_t i = 0; i < n; ++i) modules.push_back(test::StartFastModule(faults));
+        return modules;
+    }
+
+    std::string m_dir;
+};
+
+TEST_F(Production, RecordHoldsTheOperationWithWhatWasAskedAndReadBack) {
+    const auto module = test::StartFastModule();
+    const std::string record = m_dir + "/record.jsonl";
+    const auto r = RunProcess({ORVANECTL_PATH, "--port", module->SlavePath(), "--record", record,
+                               "write", "--rate", "1200", "--freq", "4200000"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = Lines(record);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string& line = lines.front();
+    EXPECT_TRUE(test::IsJson(line)) << line;
+    for (const std::string& part : std::vector<std::string>{
+             "\"host\":\"", "\"program\":\"orvanectl\"", "\"version\":\"1.0.0\"",
+          "\"device\":\"" + module->SlavePath() + "\"", "\"operation\":\"write\"",
+          "\"asked\":{\"rate\":\"1200\",\"frequency\":\"4200000\"}",
+          "\"rateCode\":\"1\",\"frequency\":\"4200000\",\"complete\":true",
+          "\"outcome\":\"success, verified\"", "\"exitStatus\":0", "\"durationMs\":"}) {
+        EXPECT_TRUE(Contains(line, part)) << part << " in " << line;
+    }
+    // "2026-12-17T08:01:32.123Z"
+    const size_t at = line.find("\"time\":\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string time = line.substr(at + 8, 24);
+    EXPECT_EQ(time.size(), 24u);
+    EXPECT_EQ(time[10], 'T');
+    EXPECT_EQ(time[19], '.');
+    EXPECT_EQ(time[23], 'Z');
+}
+
+TEST_F(Production, EightProcessesShareOneRecordAndNoLineIsLostOrTorn) {
+    const auto modules = Modules(8);
+    const std::string record = m_dir + "/shared.jsonl";
+    std::vector<test::Spawned> programs;
+    for (const auto& module : modules) {
+        programs.push_back(test::Spawn(
+            {ORVANECTL_PATH, "--port", module->SlavePath(), "--record", record, "read"}));
+    }
+    for (const test::Spawned& program : programs) EXPECT_EQ(test::WaitExit(program.pid), 0);
+    const auto lines = Lines(record);
+    ASSERT_EQ(lines.size(), 8u);
+    std::set<std::string> devices;
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(test::IsJson(line)) << line;
+        const size_t at = line.find("\"device\":\"");
+        ASSERT_NE(at, std::string::npos);
+        devices.insert(line.substr(at, line.find('"', at + 10) - at));
+    }
+    EXPECT_EQ(devices.size(), 8u) << "every process's line, once";
+}
+
+TEST_F(Production, RecordThatCannotBeWrittenStopsTheRunBeforeAnyFrame) {
+    const auto module = test::StartFastModule();
+    for (const std::string& record : {m_dir + "/missing/record.jsonl", m_dir}) {
+        const auto r = RunProcess({ORVANECTL_PATH, "--port", module->SlavePath(), "--record",
+                                   record, "write", "--rate", "512", "--freq", "4575750"});
+        EXPECT_EQ(r.status, 2) << record;
+        EXPECT_TRUE(Contains(r.err, "cannot be kept")) << r.err;
+    }
+    EXPECT_TRUE(module->ReceivedFrames().empty());
+}
+
+TEST_F(Production, SeveralPortsEachGetTheirOwnOutcomeAndTheWorstStatus) {
+    const auto good = Modules(2);
+    const auto silent = test::StartFastModule({.silent = true});
+    const std::string record = m_dir + "/batch.jsonl";
+    const auto r = RunProcess({ORVANECTL_PATH, "--record", record, "--port", good[0]->SlavePath(),
+                               "--port", silent->SlavePath(), "--port", good[1]->SlavePath(),
+                               "write", "--rate", "1200", "--freq", "4200000"});
+    EXPECT_EQ(r.status, 1);
+    for (const auto& module : good) {
+        EXPECT_TRUE(Contains(r.out, module->SlavePath() + ": success, verified")) << r.out;
+        EXPECT_EQ(module->Frequency(), "4200000");
+    }
+    EXPECT_TRUE(Contains(r.err, silent->SlavePath() + ": <!> Please confirm 'Zuv'")) << r.err;
+    EXPECT_EQ(silent->ReceivedFrames().size(), 1u);
+    const auto lines = Lines(record);
+    EXPECT_EQ(lines.size(), 3u);
+    for (const std::string& line : lines) EXPECT_TRUE(test::IsJson(line)) << line;
+
+    const auto json = RunProcess({ORVANECTL_PATH, "--json", "--port", good[0]->SlavePath(),
+                                  "--port", silent->SlavePath(), "read"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_TRUE(test::IsJson(json.out)) << json.out;
+    EXPECT_EQ(json.out.front(), '[');
+    EXPECT_LT(json.out.find(good[0]->SlavePath()), json.out.find(silent->SlavePath()))
+        << "in the order the ports were given";
+}
+
+TEST_F(Production, OnePortGivenTwiceIsRefused) {
+    const auto module = test::StartFastModule();
+    const auto r = RunProcess({ORVANECTL_PATH, "--port", module->SlavePath(), "--port",
+                               module->SlavePath(), "read"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(module->ReceivedFrames().empty());
+}
+
+// Ctrl-C on a terminal reaches the whole job (the process group); SIGTERM reaches orvanectl
+// alone, which passes it on. Either way: no frame after it on any port, every port closed.
+struct StopRow {
+    const char* name;
+    int signal;
+    bool wholeGroup;
+    friend void PrintTo(const StopRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class StopSeveralPorts : public Production, public ::testing::WithParamInterface<StopRow> {};
+
+TEST_P(StopSeveralPorts, DuringTheCommpassWaitNoPortGetsAFrameMore) {
+    const StopRow& row = GetParam();
+    const auto modules = Modules(3);
+    std::vector<std::string> argv = {ORVANECTL_PATH};
+    for (const auto& module : modules) argv.insert(argv.end(), {"--port", module->SlavePath()});
+    argv.insert(argv.end(), {"write", "--rate", "1200", "--freq", "4200000"});
+    const test::Spawned program = test::Spawn(argv, {.ownGroup = true});
+    for (const auto& module : modules) ASSERT_TRUE(module->WaitForFrames(1, 10s));
+    ASSERT_EQ(row.wholeGroup ? ::killpg(program.pid, row.signal) : ::kill(program.pid, row.signal),
+              0);
+    EXPECT_EQ(test::WaitExit(program.pid), 128 + row.signal);
+    for (const auto& module : modules) {
+        EXPECT_EQ(module->ReceivedFrames().size(), 1u) << "a frame after the interrupt";
+        EXPECT_EQ(module->Frequency(), "4575750");
+        EXPECT_TRUE(test::PortIsFree(module->SlavePath()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interrupts, StopSeveralPorts,
+                         ::testing::Values(StopRow{"CtrlC", SIGINT, true},
+                                           StopRow{"Terminate", SIGTERM, false},
+                                           StopRow{"HangUp", SIGHUP, false}),
+                         [](const ::testing::TestParamInfo<StopRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,41 @@
+// Another run of this program, for one port of a multi-port run (tools/cli/multi_port.h). Its
+// standard output comes back line by line; its standard error is ours. The platform's file:
+// tools/cli/posix/child_process_posix.cpp, tools/cli/win32/child_process_win32.cpp.
+//
+// Start, Interrupt and Wait on the main thread. The callbacks run on a reader thread of the
+// child's own: they must only hand the line on (post it to a loop).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvane::cli {
+
+class ChildProcess {
+public:
+    ChildProcess();
+    ~ChildProcess();  // waits for the child and its reader
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Runs this program's own executable with `args` (without the program name). `onLine`
+    // gets each line of its output without the line end; `onEnd` once its output has ended.
+    // False, with the reason in `error`, when it could not be started.
+    bool Start(const std::vector<std::string>& args, std::function<void(std::string)> onLine,
+               std::function<void()> onEnd, std::string& error);
+
+    // Passes an interrupt on: on POSIX the signal for `status` (128 + signal); on Windows
+    // nothing, since the console's own event reaches every process attached to it.
+    void Interrupt(int status);
+
+    // Waits for the child to end; its exit status (128 + signal when a signal ended it).
+    int Wait();
+
+private:
+    struct OsState;
+    std::unique_ptr<OsState> m_os;
+};
+
+}  // namespace orvane::cli

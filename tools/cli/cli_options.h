@@ -1,0 +1,28 @@
+// orvanectl's command line, once parsed. Main thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvane::cli {
+
+enum ExitStatus {
+    kOk = 0,
+    kModuleFailed = 1,  // the module's answer failed a check (or the read-back differed)
+    kBadInput = 2,      // bad arguments, a refused frequency, a record that cannot be kept
+    kPortFailed = 3,    // the port could not be opened, or the device went away
+};
+
+struct Options {
+    std::string command;             // "read", "write", "ports" or "doctor"
+    std::vector<std::string> ports;  // as given, in order; {"COM1"} when none was given
+    bool json = false;
+    bool trace = false;
+    bool verify = true;      // write: read the values back and compare
+    std::string rate;        // write: "512" or "1200"
+    std::string frequency;   // write: seven digits
+    std::string record;      // append a JSON line per operation to this file; empty: none
+    bool worker = false;     // run for a parent orvanectl: progress and result as lines
+};
+
+}  // namespace orvane::cli

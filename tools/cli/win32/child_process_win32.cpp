@@ -1,0 +1,118 @@
+// A child run of orvanectl.exe on Windows: CreateProcess of this module's own file with its
+// standard output on an anonymous pipe (standard error and input shared with ours, and so the
+// console and its Ctrl-C), and a reader thread for the pipe.
+#include <windows.h>
+
+#include <thread>
+
+#include "tools/cli/child_process.h"
+
+namespace orvane::cli {
+namespace {
+
+// One argument as the C runtime's command-line parser reads it back: quoted when it has a
+// blank, a tab or a quote, with the backslashes before a quote doubled.
+std::string Quote(const std::string& arg) {
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+    std::string out = "\"";
+    size_t backslashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, '\\');
+    return out + "\"";
+}
+
+}  // namespace
+
+struct ChildProcess::OsState {
+    HANDLE process = nullptr;
+    int status = -1;
+    std::thread reader;
+};
+
+ChildProcess::ChildProcess() : m_os(std::make_unique<OsState>()) {}
+
+ChildProcess::~ChildProcess() {
+    if (m_os->process != nullptr) Wait();
+    if (m_os->reader.joinable()) m_os->reader.join();
+}
+
+bool ChildProcess::Start(const std::vector<std::string>& args,
+                         std::function<void(std::string)> onLine, std::function<void()> onEnd,
+                         std::string& error) {
+    char self[MAX_PATH * 4] = {};
+    if (GetModuleFileNameA(nullptr, self, sizeof self) == 0) {
+        error = "cannot find this program's file";
+        return false;
+    }
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+        error = "cannot make a pipe (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);  // the parent's end stays here
+    std::string commandLine = Quote(self);
+    for (const std::string& arg : args) commandLine += " " + Quote(arg);
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION info{};
+    const BOOL created = CreateProcessA(self, commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &info);
+    CloseHandle(writeEnd);
+    if (!created) {
+        error = "cannot start " + std::string(self) + " (error " +
+                std::to_string(GetLastError()) + ")";
+        CloseHandle(readEnd);
+        return false;
+    }
+    CloseHandle(info.hThread);
+    m_os->process = info.hProcess;
+    m_os->reader = std::thread([readEnd, onLine = std::move(onLine), onEnd = std::move(onEnd)] {
+        std::string pending;
+        char buffer[4096];
+        DWORD n = 0;
+        while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+            pending.append(buffer, n);
+            for (size_t end = pending.find('\n'); end != std::string::npos;
+                 end = pending.find('\n')) {
+                std::string line = pending.substr(0, end);
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                onLine(std::move(line));
+                pending.erase(0, end + 1);
+            }
+        }
+        if (!pending.empty()) onLine(pending);
+        CloseHandle(readEnd);
+        onEnd();
+    });
+    return true;
+}
+
+void ChildProcess::Interrupt(int) {}
+
+int ChildProcess::Wait() {
+    if (m_os->process != nullptr) {
+        WaitForSingleObject(m_os->process, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(m_os->process, &code);
+        m_os->status = static_cast<int>(code);
+        CloseHandle(m_os->process);
+        m_os->process = nullptr;
+    }
+    return m_os->status;
+}
+
+}  // namespace orvane::cli
