@@ -49,6 +49,17 @@ TEST_F(Doctor, UnmappedComNameIsReportedWithItsFix) {
     EXPECT_TRUE(Contains(r.out, "set ORVANE_COM50")) << r.out;
 }
 
+// Only names the program reads are suggested: never "ORVANE_" alone, nor ORVANE_ttyS0.
+TEST_F(Doctor, NameThatIsNeitherComNorPathGetsNoVariableToSet) {
+    for (const std::string name : {"", "ttyS0", "com3x"}) {
+        const auto r = RunProcess({ORVANECTL_PATH, "--port", name, "doctor"});
+        EXPECT_EQ(r.status, 3) << name;
+        EXPECT_TRUE(Contains(r.out, "is neither a COM name nor a device path")) << r.out;
+        EXPECT_TRUE(Contains(r.out, "fix: give COM1 to COM50")) << r.out;
+        EXPECT_FALSE(Contains(r.out, "ORVANE_")) << r.out;
+    }
+}
+
 TEST_F(Doctor, NodeOfAnotherUserWithMode0600IsAPermissionProblem) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to hand the pty to another user";
     ASSERT_EQ(chown(m_sim->SlavePath().c_str(), 1, 5), 0);  // daemon, tty
