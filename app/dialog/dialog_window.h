@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace orvane {
@@ -32,6 +33,11 @@ public:
     // A modal box with one OK button and the warning icon, the program's name as caption;
     // over the dialog when `owned`, without an owner otherwise. Returns once it is closed.
     virtual void ShowMessage(const std::string& text, bool owned) = 0;
+    // A box like ShowMessage's but without an owner and without blocking anything: it returns
+    // at once, the dialog stays usable while the box is up, and `onClosed` runs on the
+    // user-interface thread once the user has closed it (not when the window goes away
+    // first). The watcher's messages use it, as they came from a thread of their own.
+    virtual void ShowModelessMessage(const std::string& text, std::function<void()> onClosed) = 0;
     // Runs the about box modally.
     virtual void RunAboutBox() = 0;
     // Appends a separator and an entry with `command` and string `stringId` to the system

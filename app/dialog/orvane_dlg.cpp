@@ -163,8 +163,18 @@ void COrvaneDlg::OnSysCommand(unsigned command, intptr_t) {
 }
 
 void COrvaneDlg::OnWatcherMessage(const std::string& text) {
-    m_window.ShowMessage(text, false);
-    m_comm.WatcherMessageSeen();
+    if (m_bWatcherBoxUp) {
+        return;  // the gate stays claimed until the box that is up is closed
+    }
+    if (!IsPortOpen()) {
+        m_comm.WatcherMessageSeen();  // posted before CLOSE: nothing to tell any more
+        return;
+    }
+    m_bWatcherBoxUp = true;
+    m_window.ShowModelessMessage(text, [this] {
+        m_bWatcherBoxUp = false;
+        m_comm.WatcherMessageSeen();
+    });
 }
 
 void COrvaneDlg::RegisterPortWatch() {

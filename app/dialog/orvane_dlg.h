@@ -62,9 +62,12 @@ public:
     void OnSysCommand(unsigned command, intptr_t parameter);
     void StepProgress(int first, int end, uint32_t step);
 
-    // A message from the watcher ("buff full", ...): a box with no owner; while it is up the
-    // watcher counts further drops instead of posting them.
+    // A message from the watcher ("buff full", ...): a box with no owner that blocks neither
+    // the dialog nor another box. One at a time: while it is up the watcher counts further
+    // drops instead of posting them, and a message that still comes (after CLOSE and OPEN) is
+    // dropped; so is one about a port that is closed by now.
     void OnWatcherMessage(const std::string& text);
+    bool IsWatcherBoxUp() const { return m_bWatcherBoxUp; }
 
     // ---- removal watch ----
     void RegisterPortWatch();
@@ -91,6 +94,7 @@ private:
     IDialogWindow& m_window;
     EventTable m_eventTable;
     bool m_inUpdateData = false;  // edit notifications are ignored while UpdateData writes
+    bool m_bWatcherBoxUp = false;  // a watcher message's box is up
 };
 
 }  // namespace orvane

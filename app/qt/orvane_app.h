@@ -6,10 +6,16 @@
 
 namespace orvane {
 
+class QuitSignals;
+
 class COrvaneApp {
 public:
     // When set, the dialog's control map (app/control_map.h) is written there once it shows.
     QString m_controlMapPath;
+    // When set, SIGINT, SIGTERM and SIGHUP end the dialog: its port closed the normal way,
+    // the boxes it shows closed, and m_exitStatus set to 128 + the signal.
+    QuitSignals* m_quitSignals = nullptr;
+    int m_exitStatus = 0;
 
     bool InitInstance();
 };

@@ -2,9 +2,10 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QTextDocument>
 #include <map>
 
-#include "serial/port_names.h"
+#include "platform/printable_text.h"
 
 namespace orvane {
 namespace {
@@ -31,13 +32,21 @@ private:
 
 }  // namespace
 
+QString PortTooltip(const PortMapping& m) {
+    // The path and the description come from the system and the device: their control bytes
+    // are escaped, and the tip is handed over as rich text made from plain text, so that a
+    // device string that looks like markup shows as it is.
+    std::string tip = EscapeControlBytes(m.devicePath);
+    if (m.overridden) tip += " (ORVANE_" + m.name + ")";
+    if (!m.description.empty()) tip += "\n" + EscapeControlBytes(m.description);
+    return Qt::convertFromPlainText(QString::fromLatin1(tip.data(), static_cast<qsizetype>(tip.size())),
+                                    Qt::WhiteSpacePre);
+}
+
 void RefreshPortTooltips(QComboBox* combo) {
     std::map<QString, QString> tips;
     for (const PortMapping& m : ListPortMappings()) {
-        QString tip = QString::fromStdString(m.devicePath);
-        if (m.overridden) tip += QStringLiteral(" (ORVANE_%1)").arg(QString::fromStdString(m.name));
-        if (!m.description.empty()) tip += QStringLiteral("\n") + QString::fromStdString(m.description);
-        tips[QString::fromStdString(m.name)] = tip;
+        tips[QString::fromStdString(m.name)] = PortTooltip(m);
     }
     for (int i = 0; i < combo->count(); ++i) {
         const auto it = tips.find(combo->itemText(i));

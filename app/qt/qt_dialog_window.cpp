@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -98,6 +99,10 @@ QtDialogWindow::QtDialogWindow(RemovalMonitorFactory removalMonitors)
 }
 
 QtDialogWindow::~QtDialogWindow() {
+    if (m_modelessBox != nullptr) {
+        m_modelessBox->disconnect();  // the logic it would report to goes with this window
+        delete m_modelessBox;
+    }
     // The port closes (and its watcher ends) while the notify target still exists.
     m_dlg.m_comm.Close();
     g_hNotifyWnd.store(nullptr, std::memory_order_release);
@@ -156,6 +161,11 @@ void QtDialogWindow::SetProgressPos(int id, int position) {
 
 void QtDialogWindow::ShowMessage(const std::string& text, bool owned) {
     ShowMessageBox(owned ? this : nullptr, Latin1(text));
+}
+
+void QtDialogWindow::ShowModelessMessage(const std::string& text,
+                                         std::function<void()> onClosed) {
+    m_modelessBox = ShowModelessMessageBox(Latin1(text), std::move(onClosed));
 }
 
 void QtDialogWindow::RunAboutBox() {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QPixmap>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "serial/removal_monitor.h"
 
 class QComboBox;
+class QMessageBox;
 class QProgressBar;
 class QSocketNotifier;
 
@@ -49,6 +51,7 @@ public:
     void SetProgressRange(int id, int low, int high) override;
     void SetProgressPos(int id, int position) override;
     void ShowMessage(const std::string& text, bool owned) override;
+    void ShowModelessMessage(const std::string& text, std::function<void()> onClosed) override;
     void RunAboutBox() override;
     void AppendSystemMenuEntry(unsigned command, int stringId) override;
     void DefaultSysCommand(unsigned command) override;
@@ -86,6 +89,7 @@ private:
     QSize m_lastBannerSize;
     QRect m_paintRect;  // the area the current paint event covers
     QPixmap m_banner;   // IDB_BANNER, masked; loaded on first use
+    QPointer<QMessageBox> m_modelessBox;  // the watcher's box while it is up
     COrvaneDlg m_dlg{*this};
 };
 

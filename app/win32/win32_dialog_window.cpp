@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <thread>
 
 #include "app/dialog/banner_geometry.h"
 #include "platform/event_pump.h"
@@ -13,6 +14,7 @@ namespace orvane {
 namespace {
 
 constexpr UINT WM_APP_WRITE_CONTROL_MAP = WM_APP + 1;
+constexpr UINT WM_APP_MODELESS_CLOSED = WM_APP + 3;  // WM_APP + 2 is the watcher's
 
 // The device interface classes the removal watch registers for, in this order (four appear
 // twice, and each copy is registered).
@@ -136,14 +138,22 @@ INT_PTR Win32DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         case WM_PORT_RECEIVED:
             m_dlg.Route(DialogMessage::kPortReceived, 0);
             return TRUE;
-        case WM_PORT_WATCHER_MESSAGE: {
-            const std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
-            m_dlg.OnWatcherMessage(*text);
+        case WM_APP_PORT_EVENTS:
+            for (const HwndPortNotify::Event& event : m_notify.Take()) {
+                if (event.hangUp) {
+                    // The port's own loss counts as a removal notice.
+                    m_dlg.DefWindowProc(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
+                } else {
+                    m_dlg.OnWatcherMessage(event.text);
+                }
+            }
             return TRUE;
-        }
-        case WM_PORT_HANG_UP:
-            // The port's own loss counts as a removal notice.
-            m_dlg.DefWindowProc(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
+        case WM_APP_MODELESS_CLOSED:
+            // Only the box's own thread sets the flag: a stray message changes nothing.
+            if (m_modelessDone != nullptr && m_modelessDone->load(std::memory_order_acquire)) {
+                m_modelessDone.reset();
+                if (auto closed = std::exchange(m_modelessClosed, nullptr)) closed();
+            }
             return TRUE;
         case WM_DEVICECHANGE:
             m_dlg.DefWindowProc(message, wParam, lParam);
@@ -308,6 +318,19 @@ void Win32DialogWindow::SetProgressRange(int id, int low, int high) {
 
 void Win32DialogWindow::SetProgressPos(int id, int position) {
     SendDlgItemMessageA(m_hwnd, id, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+}
+
+void Win32DialogWindow::ShowModelessMessage(const std::string& text,
+                                            std::function<void()> onClosed) {
+    // A message box on a thread of its own, with no owner: it blocks neither the dialog nor a
+    // modal box of the dialog's. The flag outlives this window if the program ends first.
+    m_modelessClosed = std::move(onClosed);
+    m_modelessDone = std::make_shared<std::atomic<bool>>(false);
+    std::thread([done = m_modelessDone, window = m_hwnd, text, caption = AppName()] {
+        MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+        done->store(true, std::memory_order_release);  // before the message that reports it
+        PostMessageW(window, WM_APP_MODELESS_CLOSED, 0, 0);
+    }).detach();
 }
 
 void Win32DialogWindow::ShowMessage(const std::string& text, bool owned) {

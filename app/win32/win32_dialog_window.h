@@ -9,6 +9,9 @@
 #include <windows.h>
 #include <dbt.h>
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,7 @@ public:
     void SetProgressRange(int id, int low, int high) override;
     void SetProgressPos(int id, int position) override;
     void ShowMessage(const std::string& text, bool owned) override;
+    void ShowModelessMessage(const std::string& text, std::function<void()> onClosed) override;
     void RunAboutBox() override;
     void AppendSystemMenuEntry(unsigned command, int stringId) override;
     void DefaultSysCommand(unsigned command) override;
@@ -71,6 +75,10 @@ private:
     std::vector<HDEVNOTIFY> m_classWatches;  // the device classes, registered on first OPEN
     Win32EventLoop m_loop;                   // the paced waits' pump
     HwndPortNotify m_notify;
+    // The modeless box: set by its thread once the user has closed it (release/acquire, before
+    // WM_APP_MODELESS_CLOSED is posted), and what to run then.
+    std::shared_ptr<std::atomic<bool>> m_modelessDone;
+    std::function<void()> m_modelessClosed;
     COrvaneDlg m_dlg{*this};
 };
 

@@ -4,13 +4,34 @@
 #include <QMessageBox>
 
 namespace orvane {
+namespace {
+
+QMessageBox* MakeBox(QWidget* parent, const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), text,
+                                QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setAccessibleDescription(text);
+    return box;
+}
+
+}  // namespace
 
 void ShowMessageBox(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text,
-                    QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setAccessibleDescription(text);
-    box.exec();
+    QMessageBox* box = MakeBox(parent, text);
+    box->setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    box->exec();
+    delete box;
+}
+
+QPointer<QMessageBox> ShowModelessMessageBox(const QString& text, std::function<void()> onClosed) {
+    QMessageBox* box = MakeBox(nullptr, text);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, box, [onClosed = std::move(onClosed)] {
+        if (onClosed) onClosed();
+    });
+    box->show();
+    return box;
 }
 
 }  // namespace orvane

@@ -60,6 +60,15 @@ public:
     void ShowMessage(const std::string& text, bool owned) override {
         boxes.push_back((owned ? "owned:" : "free:") + text);
     }
+    void ShowModelessMessage(const std::string& text, std::function<void()> onClosed) override {
+        boxes.push_back("modeless:" + text);
+        modelessClosed = std::move(onClosed);
+    }
+    // The user closes the modeless box.
+    void CloseModeless() {
+        if (auto closed = std::exchange(modelessClosed, nullptr)) closed();
+    }
+    std::function<void()> modelessClosed;
     void RunAboutBox() override { calls.push_back("about box"); }
     void AppendSystemMenuEntry(unsigned command, int stringId) override {
         calls.push_back("menu " + std::to_string(command) + " " + std::to_string(stringId));
@@ -89,7 +98,16 @@ public:
     }
 };
 
-enum class Do { kType, kClick, kCommand, kSysCommand, kRemoval, kWatcherMessage, kSelectRate };
+enum class Do {
+    kType,
+    kClick,
+    kCommand,
+    kSysCommand,
+    kRemoval,
+    kWatcherMessage,
+    kCloseModeless,
+    kSelectRate
+};
 struct Event {
     Do what;
     int id = 0;
@@ -141,6 +159,7 @@ protected:
                 m_dlg.DefWindowProc(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
                 break;
             case Do::kWatcherMessage: m_dlg.OnWatcherMessage(e.text); break;
+            case Do::kCloseModeless: m_window.CloseModeless(); break;
             case Do::kSelectRate: m_window.SelectItem(IDC_COMBO_BAUD, e.id); break;
         }
     }
@@ -218,8 +237,19 @@ INSTANTIATE_TEST_SUITE_P(
             kConnected, "success", "4200000", {}, 1, 100},
         Row{"WriteRefused", {kOpen, {Do::kType, 0, "457575"}, {Do::kClick, IDC_BTN_WRITE}},
             kConnected, "<!> Data error", "457575", {}, 1, 100},
-        Row{"WatcherMessageHasNoOwner", {{Do::kWatcherMessage, 0, "buff full"}}, kDisconnected,
-            "", "4575750", {"free:buff full"}, 0, 0}),
+        Row{"WatcherMessageIsModeless", {kOpen, {Do::kWatcherMessage, 0, "buff full"}},
+            kConnected, "", "4575750", {"modeless:buff full"}, 1, 0},
+        Row{"WatcherMessageAfterCloseIsDropped",
+            {kOpen, kClosePort, {Do::kWatcherMessage, 0, "buff full"}}, kDisconnected, "",
+            "4575750", {}, 1, 0},
+        Row{"OneWatcherBoxAcrossCloseAndOpen",
+            {kOpen, {Do::kWatcherMessage, 0, "buff full"}, kClosePort, kOpen,
+             {Do::kWatcherMessage, 0, "buff full"}},
+            kConnected, "", "4575750", {"modeless:buff full"}, 1, 0},
+        Row{"NextWatcherBoxOnceTheFirstIsClosed",
+            {kOpen, {Do::kWatcherMessage, 0, "buff full"}, {Do::kCloseModeless},
+             {Do::kWatcherMessage, 0, "buff full"}},
+            kConnected, "", "4575750", {"modeless:buff full", "modeless:buff full"}, 1, 0}),
     CaseName{});
 
 TEST_F(DialogLogic, SystemCommandsAboutAndTheRest) {

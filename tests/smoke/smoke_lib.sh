@@ -61,12 +61,27 @@ f1_gives_read() {
     at_least "RX $READ_CMD" "$1"
 }
 
-# Waits for the simulator (and so the program it ran) to end; fails on a non-zero status.
+# Waits for the simulator (and so the program it ran) to end; fails unless the status is
+# <expected> (0 unless given).
 expect_program_end() {
-    local status=0
+    local expected=${1:-0} status=0
     wait "$sim_pid" || status=$?
     sim_pid=
-    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+    [ "$status" -eq "$expected" ] || fail "the program ended with status $status, not $expected"
+}
+
+# The simulated module's pty: the first line the simulator prints.
+module_pty() { head -n 1 "$work/out.txt"; }
+
+# The port was let go: its lock is free, and (as root, where exclusive mode does not bind)
+# a user without privileges can open it.
+port_is_free() {
+    local pty=$1
+    flock -n "$pty" true || return 1
+    if [ "$(id -u)" -eq 0 ]; then
+        chmod 0666 "$pty"
+        runuser -u nobody -- sh -c "exec 3<>'$pty'" 2>/dev/null || return 1
+    fi
 }
 
 # The common run of both windows: OPEN and READ [F1] by pointer (frames, the result box),

@@ -17,21 +17,28 @@ fi
 
 work=$(mktemp -d)
 sim_pid=
+module_pid=
 cleanup() {
-    if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then kill "$sim_pid" 2>/dev/null || true; fi
+    for pid in $sim_pid $module_pid; do
+        if kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
-log=$work/frames.log
-map=$work/controls.txt
 
 source "$(dirname "$0")/smoke_lib.sh"
 
-"$bin/orvane-sim" --no-pace --log "$log" --exec -- "$bin/orvane" --control-map "$map" \
-    >"$work/out.txt" 2>&1 &
-sim_pid=$!
+# start_window <simulator options...>: the window on a fresh simulated module.
+start_window() {
+    log=$work/frames-$RANDOM.log
+    map=$work/controls-$RANDOM.txt
+    "$bin/orvane-sim" --no-pace --log "$log" "$@" --exec -- "$bin/orvane" --control-map "$map" \
+        >"$work/out.txt" 2>&1 &
+    sim_pid=$!
+    wait_for_window
+}
 
-wait_for_window
+start_window
 step "window up"
 
 exercise_read_write
@@ -50,4 +57,58 @@ step "CLOSE port, OPEN again, READ: works"
 
 click $IDCANCEL
 expect_program_end
-step "CLOSE ended the program; passed"
+step "CLOSE ended the program"
+
+# A device that floods without end: the "buff full" box blocks nothing. Moved aside, as a
+# person drags it off the dialog, it lets CLOSE (port) through; the port is let go and no box
+# follows; then the dialog's CLOSE ends the program.
+start_window --flood
+click $IDC_BTN_OPEN
+wait_for "the buff full box" has_box
+pty=$(module_pty)
+xdotool windowmove --sync "$(box)" 0 0
+click $IDC_BTN_CLOSE_PORT
+wait_for "the port to be let go while the box is up" port_is_free "$pty"
+xdotool windowfocus --sync "$(box)" key Return
+wait_for "the box to close" no_box
+for _ in $(seq 20); do  # a watch for something that must not come, not a wait
+    has_box && fail "a box came after the port was closed"
+    sleep 0.05
+done
+click $IDCANCEL
+expect_program_end
+step "flood: CLOSE port worked under the box, no box followed, CLOSE ended the program"
+
+# SIGINT, SIGTERM and SIGHUP during an exchange: the port is let go the normal way, then the
+# program ends with 128 + the signal. The module runs on (as another program holding the tty
+# would), so exclusive mode left behind would show.
+for signal in INT TERM HUP; do
+    log=$work/frames-$RANDOM.log
+    map=$work/controls-$RANDOM.txt
+    rm -f "$work/sim.txt"
+    "$bin/orvane-sim" --no-pace --silent --log "$log" >"$work/sim.txt" 2>&1 &
+    module_pid=$!
+    wait_for "the module's pty" test -s "$work/sim.txt"
+    pty=$(head -n 1 "$work/sim.txt")
+    ORVANE_COM1=$pty "$bin/orvane" --control-map "$map" >"$work/out.txt" 2>&1 &
+    sim_pid=$!  # the program itself here
+    wait_for_window
+    click $IDC_BTN_OPEN
+    click $IDC_BTN_READ
+    wait_for "READ's PORT query" at_least "RX $PORT_Q" 1
+    kill -s "$signal" "$sim_pid"
+    expect_program_end $((128 + $(kill -l "$signal")))
+    port_is_free "$pty" || fail "SIG$signal left the port held"
+    kill "$module_pid"
+    wait "$module_pid" || true
+    step "SIG$signal during READ: port let go, status $((128 + $(kill -l "$signal")))"
+done
+
+# Without a display: one line that says so, status 1, no core dump.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/orvane" >"$work/nodisplay.txt" 2>&1 ||
+    status=$?
+[ "$status" -eq 1 ] || fail "without a display the status is $status"
+[ "$(wc -l <"$work/nodisplay.txt")" -eq 1 ] && grep -q "no display found" "$work/nodisplay.txt" ||
+    fail "without a display: $(cat "$work/nodisplay.txt")"
+step "no display: one line, status 1; passed"

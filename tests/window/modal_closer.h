@@ -1,13 +1,14 @@
-// Closes the modal boxes a test provokes and records them: every few milliseconds it looks for
-// the application's active modal widget and, when there is one it has not handled yet, records
-// its kind and text, runs the test's hook, then clicks its first button through its window, as
-// a person would.
+// Closes the boxes a test provokes and records them: every few milliseconds it looks for the
+// application's active modal widget, or else a modeless message box that is up, and, when
+// there is one it has not handled yet, records its kind and text, runs the test's hook, then
+// clicks its first button through its window, as a person would.
 #pragma once
 
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
@@ -25,6 +26,8 @@ struct SeenBox {
     QString title;
     QString text;        // the message box text
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool modal = true;
+    QPointer<QDialog> widget;  // the box itself, while it exists
 };
 
 class ModalCloser : public QObject {
@@ -61,26 +64,48 @@ private:
             }
             return;
         }
-        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (modal == nullptr || m_handling.contains(modal)) return;
-        m_handling.insert(modal);
+        QPointer<QDialog> box = NextBox();
+        if (box == nullptr) return;
+        m_handling.insert(box.data());
         maxDepth = std::max(maxDepth, static_cast<int>(m_handling.size()));
-        SeenBox seen{modal->objectName(), modal->windowTitle(), {}, QMessageBox::NoIcon};
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            seen.text = box->text();
-            seen.icon = box->icon();
+        // Handled from a timer of its own, so that this one keeps polling while the hook runs
+        // (a box that opens while the hook waits is handled too).
+        QTimer::singleShot(0, this, [this, box, key = box.data()] { Handle(box, key); });
+    }
+
+    void Handle(QPointer<QDialog> box, QDialog* key) {
+        if (box == nullptr) {
+            m_handling.remove(key);
+            return;
+        }
+        SeenBox seen{box->objectName(), box->windowTitle(), {}, QMessageBox::NoIcon,
+                     box->isModal(), box};
+        if (auto* message = qobject_cast<QMessageBox*>(box.data())) {
+            seen.text = message->text();
+            seen.icon = message->icon();
         }
         boxes.push_back(seen);
         if (whileOpen) whileOpen(seen);
-        if (modal->isVisible()) {
-            QPushButton* button = modal->findChild<QPushButton*>();
+        if (box != nullptr && box->isVisible()) {
+            QPushButton* button = box->findChild<QPushButton*>();
             if (button != nullptr && button->isVisible()) {
                 ClickAt(button);
             } else {
-                modal->accept();
+                box->accept();
             }
         }
-        m_handling.remove(modal);
+        m_handling.remove(key);
+    }
+
+    // The active modal box, or else a modeless message box that is up; one not handled yet.
+    QDialog* NextBox() const {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (modal != nullptr) return m_handling.contains(modal) ? nullptr : modal;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            if (box != nullptr && box->isVisible() && !m_handling.contains(box)) return box;
+        }
+        return nullptr;
     }
 
     QTimer m_timer;

@@ -10,11 +10,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QtTest>
 #include <memory>
+#include <thread>
 
 #include "app/qt/about_dlg.h"
 #include "app/dialog/banner_geometry.h"
+#include "app/qt/port_tooltips.h"
 #include "app/qt/qt_dialog_window.h"
 #include "platform/qt/dialog_builder.h"
 #include "exchange/paced_wait.h"
@@ -35,6 +38,23 @@ private:
     std::unique_ptr<QtDialogWindow> m_dlg;
     std::unique_ptr<test::ModalCloser> m_closer;
 
+    // The ring overflows by construction: while the user-interface thread does not drain it
+    // (it handles no event here), a flooding device fills it and the watcher drops chunks.
+    void OverflowWithoutDraining() {
+        const uint32_t dropped = m_dlg->Dlg().m_comm.RxDroppedChunks();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (m_dlg->Dlg().m_comm.RxDroppedChunks() <= dropped) {
+            QVERIFY2(std::chrono::steady_clock::now() < deadline, "no chunk was dropped");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    // What a tooltip shows, as plain text.
+    static QString Shown(const QString& tip) {
+        QTextDocument document;
+        document.setHtml(tip);
+        return document.toPlainText();
+    }
     QPushButton* Button(int id) { return qobject_cast<QPushButton*>(m_dlg->GetDlgItem(id)); }
     QLineEdit* Edit() { return qobject_cast<QLineEdit*>(m_dlg->GetDlgItem(IDC_EDIT_FREQ)); }
     QString Status() {
@@ -444,39 +464,104 @@ private slots:
         test::ClickAt(m_dlg->m_cbPort);
         QApplication::processEvents();
         m_dlg->m_cbPort->hidePopup();
-        const QString tip = m_dlg->m_cbPort->itemData(0, Qt::ToolTipRole).toString();
+        const QString tip = Shown(m_dlg->m_cbPort->itemData(0, Qt::ToolTipRole).toString());
         QVERIFY2(tip.startsWith(QString::fromStdString(m_sim->SlavePath())), qPrintable(tip));
+    }
+
+    // A device's strings reach the tooltip as text: neither markup nor control bytes act.
+    void portTooltipShowsHostileDeviceStringsAsTheyAre() {
+        PortMapping hostile;
+        hostile.name = "COM1";
+        hostile.devicePath = "/dev/ttyUSB0";
+        hostile.description = "<img src=\"/etc/passwd\"><b>FTDI</b>\x1b[2J; serial \x07" "A1";
+        const QString tip = Shown(PortTooltip(hostile));
+        QCOMPARE(tip, QStringLiteral("/dev/ttyUSB0\n<img src=\"/etc/passwd\"><b>FTDI</b>"
+                                     "\\x1b[2J; serial \\x07A1"));
     }
 
     // ---- a device that floods the line ---------------------------------------------------------
 
-    void floodShowsOneBoxAtATimeAndClosePortStillWorks() {
+    // The "buff full" box blocks nothing: while it is up, the window answers the pointer, no
+    // second box comes (not even after CLOSE and OPEN), and CLOSE port ends the flood's boxes.
+    void floodBoxBlocksNothingAndComesOnceAtATime() {
         StartModule();
         Open();
         const long rssBefore = ResidentKiB();
-        int boxesSeenWhileUp = 0;
-        m_closer->whileOpen = [&](const test::SeenBox&) {
-            // The user leaves the box up while the device goes on sending.
-            const uint32_t dropped = m_dlg->Dlg().m_comm.RxDroppedChunks();
-            QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Dlg().m_comm.RxDroppedChunks() > dropped, 60000);
-            QTRY_VERIFY_WITH_TIMEOUT(m_sim->FloodBytes() > 8u << 20, 60000);
-            boxesSeenWhileUp = static_cast<int>(m_closer->boxes.size());
+        bool checkedWhileUp = false;
+        m_closer->whileOpen = [&](const test::SeenBox& seen) {
+            QCOMPARE(seen.text, QStringLiteral("buff full"));
+            QVERIFY2(!seen.modal, "the box blocks the dialog");
+            OverflowWithoutDraining();  // the device goes on sending
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(m_closer->boxes.size(), size_t{1});
+            // CLOSE, OPEN: the new watcher may tell of a full ring again; still one box.
+            test::ClickAt(Button(IDC_BTN_CLOSE_PORT));
+            test::ClickAt(Button(IDC_BTN_OPEN));
+            QVERIFY(m_dlg->Dlg().IsPortOpen());
+            OverflowWithoutDraining();
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(m_closer->boxes.size(), size_t{1});
+            test::ClickAt(Button(IDC_BTN_CLOSE_PORT));
+            QVERIFY(!m_dlg->Dlg().IsPortOpen());
+            checkedWhileUp = true;
         };
         m_sim->SetFlood(true);
-        QTRY_COMPARE_WITH_TIMEOUT(m_closer->boxes.size(), size_t{1}, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(boxesSeenWhileUp != 0, 60000);
-        QCOMPARE(boxesSeenWhileUp, 1);
-        QCOMPARE(m_closer->boxes[0].text, QStringLiteral("buff full"));
+        OverflowWithoutDraining();
+        QTRY_VERIFY_WITH_TIMEOUT(checkedWhileUp, 60000);
+        // The port is closed: whatever was posted before has arrived, and no box follows.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_closer->boxes.size(), size_t{1});
         QCOMPARE(m_closer->maxDepth, 1);
+        QVERIFY(DisconnectedState());
         QVERIFY(m_dlg->Dlg().m_strReply.size() <= PortFrontEnd::kReplyLimit);
         QVERIFY2(ResidentKiB() - rssBefore < 16 * 1024,
                  "memory grows with the bytes the device sends");
-
-        // The window still answers the pointer, and CLOSE port ends the watcher mid-flood.
-        test::ClickAt(Button(IDC_BTN_CLOSE_PORT));
-        QVERIFY(!m_dlg->Dlg().IsPortOpen());
-        QVERIFY(DisconnectedState());
         m_sim->SetFlood(false);
+    }
+
+    // The dialog's own CLOSE ends the dialog while the box is up.
+    void dialogCloseWorksWhileTheFloodBoxIsUp() {
+        StartModule();
+        Open();
+        bool closed = false;
+        m_closer->whileOpen = [&](const test::SeenBox&) {
+            test::ClickAt(Button(IDCANCEL));
+            QTRY_VERIFY(m_dlg->isHidden());
+            closed = true;
+        };
+        m_sim->SetFlood(true);
+        OverflowWithoutDraining();
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 60000);
+        QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
+        m_sim->SetFlood(false);
+    }
+
+    // An unplug during a flood: the removal box comes beside the "buff full" box, and the older
+    // box can still be dismissed first.
+    void removalBoxAndFloodBoxDoNotBlockEachOther() {
+        StartModule();
+        Open();
+        QPointer<QDialog> floodBox;
+        bool floodBoxClosedFirst = false;
+        m_closer->whileOpen = [&](const test::SeenBox& seen) {
+            if (seen.text == QStringLiteral("buff full")) {
+                floodBox = seen.widget;
+                m_sim->HangUp();
+                QTRY_VERIFY_WITH_TIMEOUT(m_closer->boxes.size() >= 2, 20000);
+                return;
+            }
+            QCOMPARE(seen.text, QString::fromLatin1(kUsbRemovedText));
+            QVERIFY(floodBox != nullptr && floodBox->isVisible());
+            test::ClickAt(floodBox->findChild<QPushButton*>());
+            QTRY_VERIFY(floodBox == nullptr || !floodBox->isVisible());
+            floodBoxClosedFirst = true;
+        };
+        m_sim->SetFlood(true);
+        OverflowWithoutDraining();
+        QTRY_VERIFY_WITH_TIMEOUT(floodBoxClosedFirst, 60000);
+        QTRY_VERIFY(!m_dlg->Dlg().IsPortOpen());
+        QCOMPARE(g_nUsbState, 2);
     }
 
     // ---- removal of the USB bridge -----------------------------------------------------------
