@@ -1,6 +1,6 @@
 // Receive latency: from the simulator's write of a byte to the byte drained from the ring on
 // the consumer thread (median and 99th percentile over 500 samples). Idle CPU: the process's
-// CPU time while a port stays open and quiet for 10 s.
+// CPU time while a port stays open and quiet for 10 s, then for 5 s after its device hung up.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -71,6 +71,15 @@ int main() {
     std::this_thread::sleep_for(std::chrono::seconds(10));
     const double cpu = orvane::bench::ProcessCpuSeconds() - cpuBefore;
     std::printf("idle open port: %.1f ms CPU over 10 s (%.3f%%)\n", cpu * 1000, cpu / 10 * 100);
+
+    // A port whose device has gone: the watcher reports the hang-up once and then must only
+    // wait for Close, not spin.
+    module.HangUp();
+    const double hungBefore = orvane::bench::ProcessCpuSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const double hung = orvane::bench::ProcessCpuSeconds() - hungBefore;
+    std::printf("port open after a hang-up: %.1f ms CPU over 5 s (%.3f%%)\n", hung * 1000,
+                hung / 5 * 100);
     port.Close();
     g_hNotifyWnd.store(nullptr, std::memory_order_release);
     return 0;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "app/dialog/banner_geometry.h"
 #include "platform/event_pump.h"

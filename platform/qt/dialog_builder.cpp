@@ -141,9 +141,9 @@ DialogControls BuildDialog(QDialog& dialog, const DialogTemplate& t) {
         }
         widget->setFocusPolicy(c.tabStop ? Qt::StrongFocus : Qt::NoFocus);
         if (IsPointerTransparent(c.kind)) {
-            // As on the original platform, group boxes and static texts take no pointer input:
-            // a press goes to the control beneath, or to the dialog's background. Group boxes
-            // also go to the bottom of the stacking order, below the controls they frame.
+            // Group boxes and static texts take no pointer input: a press goes to the control
+            // beneath, or to the dialog's background (where the right-click menu is). Group
+            // boxes also go to the bottom of the stacking order, below the controls they frame.
             widget->setAttribute(Qt::WA_TransparentForMouseEvents);
             if (c.kind == ControlKind::kGroupBox) {
                 widget->lower();

@@ -1,5 +1,5 @@
-// The style of controls built from templates: the application's style, with two rules of the
-// original controls that Qt's styles do not follow by default.
+// The style of controls built from templates: the application's style, with two rules for the
+// dialog's controls that Qt's styles do not follow by default.
 //   - A drop-down list shows the rows its template height allows, with a scroll bar, instead
 //     of dropping the whole list over the screen (SH_ComboBox_Popup off).
 //   - A progress bar never repaints synchronously when its value changes (a chunk wider than

@@ -31,7 +31,7 @@ TEST(Frames, C1C6FrameCarriesSixFieldsWithoutSeparators) {
     EXPECT_EQ(BuildC1C6Frame().size(), 57u);
 }
 
-TEST(Frames, C7FrameMatchesTheDocumentedBody) {
+TEST(Frames, C7FrameHoldsTheElevenFieldsInOrder) {
     const std::string frame = BuildC7Frame("5", "4575750");
     EXPECT_EQ(frame, "\x01" "C71234567B5F4575750S12345678OZUXM8AV__T008L0123456789I1\x03\x04");
     EXPECT_EQ(frame.size(), 58u);

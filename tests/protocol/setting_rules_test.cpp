@@ -10,29 +10,44 @@
 namespace orvane {
 namespace {
 
-TEST(FrequencyValue, LeadingNumberRule) {
+// A text's value by the leading-number rule, and whether the WRITE-time test (the value
+// allowed, no length test) lets it through.
+TEST(FrequencyValue, LeadingNumberRuleAndTheWriteTimeTest) {
     struct Case {
         std::string text;
         int32_t value;
+        bool allowed;
     };
     const Case cases[] = {
-        {"4575750", 4575750}, {"45a5750", 45},     {"abcdefg", 0},      {"-123456", -123456},
-        {"+457575", 457575},  {" 457575", 457575}, {"\t\n\v\f\r12", 12}, {"", 0},
-        {"- 12", 0},          {"+-1", 0},          {"0004200", 4200},   {"42x", 42},
-        {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN}, {"-2147483648", INT32_MIN},
+        {"4575750", 4575750, true},    {"4200000", 4200000, true},
+        {"4700000", 4700000, true},    {"4097400", 4097400, true},
+        {"4097399", 4097399, false},   {"4097401", 4097401, false},
+        {"4199999", 4199999, false},   {"4700001", 4700001, false},
+        {"+4200000", 4200000, true},   {"0004200000", 4200000, true},
+        {"45a5750", 45, false},        {"abcdefg", 0, false},
+        {"-123456", -123456, false},   {"+457575", 457575, false},
+        {" 457575", 457575, false},    {"457575", 457575, false},
+        {"\t\n\v\f\r12", 12, false}, {"", 0, false},
+        {"- 12", 0, false},            {"+-1", 0, false},
+        {"42x", 42, false},            {"-4200000", -4200000, false},
+        {"99999999999", INT32_MAX, false}, {"-99999999999", INT32_MIN, false},
+        {"-2147483648", INT32_MIN, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FrequencyValue(c.text), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(IsFrequencyAllowed(FrequencyValue(c.text)), c.allowed) << '"' << c.text << '"';
     }
 }
 
-TEST(IsFrequencyAllowed, RangeAndSingleValue) {
-    for (int32_t v : {4097400, 4200000, 4575750, 4700000}) {
-        EXPECT_TRUE(IsFrequencyAllowed(v)) << v;
+// What orvanectl requires of a frequency it sends or reports, and of a code it reports.
+TEST(CompleteValues, SevenDigitsAndKnownRateCodes) {
+    for (const char* text : {"4575750", "0000000", "9999999"}) EXPECT_TRUE(IsSevenDigits(text));
+    for (const char* text : {"457575", "45757500", "457575a", "+457575", " 457575", ""}) {
+        EXPECT_FALSE(IsSevenDigits(text)) << '"' << text << '"';
     }
-    for (int32_t v : {4097399, 4097401, 4199999, 4700001, 0, -4200000, INT32_MAX}) {
-        EXPECT_FALSE(IsFrequencyAllowed(v)) << v;
-    }
+    EXPECT_TRUE(IsKnownRateCode("5"));
+    EXPECT_TRUE(IsKnownRateCode("1"));
+    for (const char* code : {"", "7", "55", "512"}) EXPECT_FALSE(IsKnownRateCode(code)) << code;
 }
 
 struct LiveCase {
@@ -75,15 +90,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LiveCase{"Empty", "", FV_WARNED, kWarn, ""},
                       LiveCase{"ShortButInRangeValue", "+4200000", FV_ACCEPTED, "", "+4200000"}),
     CaseName{});
-
-TEST(WriteTimeTest, AcceptsExactlyAllowedValuesWithoutLengthTest) {
-    for (const char* text : {"4097400", "4200000", "4700000", "4575750"}) {
-        EXPECT_TRUE(IsFrequencyAllowed(FrequencyValue(text))) << text;
-    }
-    for (const char* text : {"4097399", "4199999", "4700001", "457575", "42x", ""}) {
-        EXPECT_FALSE(IsFrequencyAllowed(FrequencyValue(text))) << text;
-    }
-}
 
 TEST(RateRules, CodeFromTextAndTextFromCode) {
     EXPECT_EQ(RateCodeFromText("512"), "5");

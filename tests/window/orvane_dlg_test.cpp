@@ -413,10 +413,9 @@ private slots:
             const int right = m_dlg->frameGeometry().x() + m_dlg->frameGeometry().width() -
                               m_dlg->geometry().x();
             QCOMPARE(m_dlg->LastBannerSize(), QSize(BannerSize(right).width, BannerSize(right).height));
-            QCOMPARE(m_dlg->LastBannerSize().width(), right + 20);
-            QCOMPARE(m_dlg->LastBannerSize().height(), int((right + 20) / 5.1));
         }
         QCOMPARE(BannerSize(353), (BannerExtent{373, 73}));
+        QCOMPARE(BannerSize(600), (BannerExtent{620, 121}));
         QCOMPARE(CentredIconPosition({160, 40}, {32, 32}), (BannerPoint{64, 4}));
     }
 
