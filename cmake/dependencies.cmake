@@ -5,14 +5,17 @@
 #   CLI11       libcli11-dev (header-only): its CMake package natively; its headers alone for
 #               the cross build, through a link in the build tree, so that no other Linux
 #               header reaches the Windows compiler
-# Each is offered as one target: orvane_gtest_libs (gtest, gmock, gtest_main) and orvane_cli11.
+# Each is offered as one target: orvane_gtest_libs (gtest, gmock, gtest_main; only with
+# ORVANE_TESTS) and orvane_cli11.
 if(CMAKE_CROSSCOMPILING)
-    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
-    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-    set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
-    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-    add_library(orvane_gtest_libs INTERFACE)
-    target_link_libraries(orvane_gtest_libs INTERFACE gtest gmock gtest_main)
+    if(ORVANE_TESTS)
+        set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+        set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+        set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+        add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+        add_library(orvane_gtest_libs INTERFACE)
+        target_link_libraries(orvane_gtest_libs INTERFACE gtest gmock gtest_main)
+    endif()
 
     set(ORVANE_CLI11_INCLUDE ${CMAKE_BINARY_DIR}/cli11-include)
     file(MAKE_DIRECTORY ${ORVANE_CLI11_INCLUDE})
@@ -20,9 +23,12 @@ if(CMAKE_CROSSCOMPILING)
     add_library(orvane_cli11 INTERFACE)
     target_include_directories(orvane_cli11 SYSTEM INTERFACE ${ORVANE_CLI11_INCLUDE})
 else()
-    find_package(GTest REQUIRED)
-    add_library(orvane_gtest_libs INTERFACE)
-    target_link_libraries(orvane_gtest_libs INTERFACE GTest::gtest GTest::gmock GTest::gtest_main)
+    if(ORVANE_TESTS)
+        find_package(GTest REQUIRED)
+        add_library(orvane_gtest_libs INTERFACE)
+        target_link_libraries(orvane_gtest_libs INTERFACE GTest::gtest GTest::gmock
+                                                          GTest::gtest_main)
+    endif()
 
     find_package(CLI11 CONFIG REQUIRED)
     add_library(orvane_cli11 INTERFACE)

@@ -1,11 +1,8 @@
 #!/usr/bin/env python3
-"""Draws Orvane's banner and icon: a white band with the "Orvane" logo between dark bands of
-vertical stripes. Writes banner.bmp (363 x 71, 24 bits, uncompressed), icon_<n>.png
-(16, 32, 48, 256) and orvane.ico (the same four pictures: 32-bit bitmaps for 16, 32 and 48,
-PNG for 256) for the Windows resources. Standard library only; run it again after changing the
-design."""
+"""Draws Orvane's banner: a white band with the "Orvane" logo between dark bands of vertical
+stripes. Writes banner.bmp (363 x 71, 24 bits, uncompressed). (The icon is orvane.svg, rendered
+by the build.) Standard library only; run it again after changing the design."""
 import struct
-import zlib
 
 # A 5 x 7 pixel font for the letters of the logo.
 GLYPHS = {
@@ -23,7 +20,7 @@ INK = (0x0B, 0x5E, 0xA8)
 ACCENT = (0xE0, 0x6C, 0x1B)
 
 
-def draw(width, height, with_text=True):
+def draw(width, height):
     band = max(1, height * 20 // 71)
     pixels = [[WHITE] * width for _ in range(height)]
     stripe = max(1, width // 90)
@@ -31,8 +28,6 @@ def draw(width, height, with_text=True):
         if y < band or y >= height - band:
             for x in range(width):
                 pixels[y][x] = STRIPE if (x // stripe) % 2 else DARK
-    if not with_text:
-        return pixels
     text = "Orvane"
     inner = height - 2 * band
     scale = max(1, (inner - 4) // 7)
@@ -68,61 +63,5 @@ def write_bmp(path, pixels):
         f.write(header + info + data)
 
 
-def write_png(path, pixels):
-    height, width = len(pixels), len(pixels[0])
-    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in pixels)
-
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-
-    ihdr = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw, 9))
-                + chunk(b"IEND", b""))
-
-
-def dib_entry(pixels):
-    """An icon image as a 32-bit bitmap with its (empty) AND mask."""
-    size = len(pixels)
-    info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    colour = bytearray()
-    for row in reversed(pixels):
-        for r, g, b in row:
-            colour += bytes((b, g, r, 255))
-    mask_row = ((size + 31) // 32) * 4
-    return info + bytes(colour) + b"\0" * (mask_row * size)
-
-
-def write_ico(path, images):
-    """images: (size, bytes) pairs, smallest first."""
-    header = struct.pack("<HHH", 0, 1, len(images))
-    offset = 6 + 16 * len(images)
-    directory, data = b"", b""
-    for size, body in images:
-        side = 0 if size >= 256 else size
-        directory += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(body), offset)
-        offset += len(body)
-        data += body
-    with open(path, "wb") as f:
-        f.write(header + directory + data)
-
-
 if __name__ == "__main__":
     write_bmp("banner.bmp", draw(363, 71))
-    icons = {}
-    for size in (16, 32, 48, 256):
-        # Small icons carry the bands and a bold "O"; large ones the whole word.
-        icon = draw(size, size, with_text=size >= 48)
-        if size < 48:
-            band = max(1, size * 20 // 71)
-            for y in range(band + 1, size - band - 1):
-                for x in range(size // 4, size - size // 4):
-                    edge = y in (band + 1, size - band - 2) or x in (size // 4, size - size // 4 - 1)
-                    if edge:
-                        icon[y][x] = ACCENT
-        write_png(f"icon_{size}.png", icon)
-        icons[size] = icon
-    with open("icon_256.png", "rb") as f:
-        big = f.read()
-    write_ico("orvane.ico", [(16, dib_entry(icons[16])), (32, dib_entry(icons[32])),
-                             (48, dib_entry(icons[48])), (256, big)])

@@ -1,23 +1,40 @@
-# Sourced by the scripts in scripts/. Installs the Debian 12 packages the project builds,
-# tests and runs with, only when one is missing (fast when everything is there).
+# Sourced by the scripts in scripts/. The Debian 12 packages each job needs, and the function
+# that installs those that are missing (fast when everything is there). Each script installs
+# only what its job needs.
 
-ORVANE_PACKAGES=(
-    # toolchain
-    cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
-    # test and benchmark libraries
-    libgtest-dev libgmock-dev libbenchmark-dev
-    # runtime libraries of the programs, the window's platform plugin and fonts (a Hangul
-    # font for the Korean texts)
+# Build the three programs on Linux and run them (scripts/run): the toolchain, the libraries,
+# the window's platform plugin and fonts (a Hangul font for the Korean texts), and what renders
+# the icon.
+ORVANE_RUN_PACKAGES=(
+    cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-qpa-plugins libudev-dev libcli11-dev fonts-dejavu-core fonts-nanum
-    # the window on a real X server: Xvfb, pointer and keys through X, and X for the start
-    # benchmark
-    xvfb xauth xdotool libxcb1-dev
-    # the Windows programs: cross compiler, GoogleTest's sources for it, Wine to run them
-    g++-mingw-w64-x86-64-posix googletest wine wine64
-    # the Windows releases: the installer and the zip
-    nsis zip
-    # packaging
-    dpkg-dev file
+    librsvg2-bin python3
+)
+
+# The Debian package (scripts/package deb): the source package's Build-Depends, the tools
+# that build it, and lintian and hardening-check (devscripts) to check it.
+ORVANE_DEB_PACKAGES=(
+    debhelper dpkg-dev cmake ninja-build g++ pkg-config qt6-base-dev libudev-dev libcli11-dev
+    librsvg2-bin python3 lintian devscripts
+)
+
+# The Windows programs and their releases (scripts/package windows): the cross compilers for
+# 64-bit and 32-bit Windows, CLI11's headers, what renders the icon, the installer and the zip.
+ORVANE_WINDOWS_PACKAGES=(
+    cmake ninja-build g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libcli11-dev
+    librsvg2-bin python3 nsis zip
+)
+
+# Everything the suites need (scripts/test): the above, the test and benchmark libraries,
+# clang for the sanitizers, libFuzzer and clang-tidy, X for the window on a real display,
+# GoogleTest's sources for the cross builds, and Wine (64-bit and, with the i386
+# architecture, 32-bit) to run the Windows programs.
+ORVANE_TEST_PACKAGES=(
+    "${ORVANE_RUN_PACKAGES[@]}" "${ORVANE_DEB_PACKAGES[@]}" "${ORVANE_WINDOWS_PACKAGES[@]}"
+    clang libclang-rt-14-dev clang-tidy
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth xdotool libxcb1-dev file util-linux
+    googletest wine wine64 wine32:i386 fonts-wine
 )
 
 orvane_install_packages() {
@@ -35,6 +52,11 @@ orvane_install_packages() {
         sudo=(sudo)
     fi
     export DEBIAN_FRONTEND=noninteractive
+    # Debian's 32-bit Wine comes from the i386 architecture.
+    if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
+        ! dpkg --print-foreign-architectures | grep -qx i386; then
+        "${sudo[@]}" dpkg --add-architecture i386
+    fi
     "${sudo[@]}" apt-get update -qq
     "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }

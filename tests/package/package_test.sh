@@ -1,33 +1,39 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a build tree, unpacks it into a scratch root and checks its
-# file list, its dependencies and that the programs it carries run.
-# Usage: package_test.sh <build dir>
+# The Debian package that scripts/package deb built: its file list, its dependencies, and that
+# the programs it carries run and the window finds its icon at every size it installs.
+# Usage: package_test.sh <orvane_*.deb>
 set -euo pipefail
-build=$1
+deb=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-(cd "$build" && cpack -G DEB -B "$work/out" >/dev/null)
-deb=$(ls "$work"/out/orvane_*.deb)
 dpkg -x "$deb" "$work/root"
 
-expected="usr/bin/orvane
+expected="lib/udev/rules.d/60-orvane.rules
+usr/bin/orvane
 usr/bin/orvane-sim
 usr/bin/orvanectl
 usr/share/applications/orvane.desktop
-usr/share/icons/hicolor/16x16/apps/orvane.png
-usr/share/icons/hicolor/256x256/apps/orvane.png
-usr/share/icons/hicolor/32x32/apps/orvane.png
-usr/share/icons/hicolor/48x48/apps/orvane.png
-usr/share/man/man1/orvane-sim.1
-usr/share/man/man1/orvane.1
-usr/share/man/man1/orvanectl.1
-usr/share/orvane/udev/60-orvane.rules"
+usr/share/doc/orvane/changelog.gz
+usr/share/doc/orvane/copyright"
+for size in 128 16 22 24 256 32 48 64; do
+    expected+=$'\n'"usr/share/icons/hicolor/${size}x${size}/apps/orvane.png"
+done
+expected+="
+usr/share/icons/hicolor/scalable/apps/orvane.svg
+usr/share/man/man1/orvane-sim.1.gz
+usr/share/man/man1/orvane.1.gz
+usr/share/man/man1/orvanectl.1.gz"
+expected=$(LC_ALL=C sort <<<"$expected")
 actual=$(cd "$work/root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$actual" != "$expected" ]; then
     echo "file list differs:"; diff <(echo "$expected") <(echo "$actual") || true
     exit 1
 fi
+# Each hicolor picture has the size its folder names.
+for size in 16 22 24 32 48 64 128 256; do
+    got=$(file "$work/root/usr/share/icons/hicolor/${size}x${size}/apps/orvane.png")
+    grep -q "$size x $size" <<<"$got" || { echo "icon $size: $got"; exit 1; }
+done
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6core6 libqt6widgets6 libudev1 qt6-qpa-plugins; do
