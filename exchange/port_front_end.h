@@ -31,7 +31,7 @@ public:
 
     // The reply text keeps at most this many bytes; a module's replies are under 100 bytes,
     // and a device that never stops sending must not grow it without end.
-    static constexpr size_t kReplyLimit = 64 * 1024;
+    static constexpr size_t kReplyLimit = size_t{64} * 1024;
 
     // WM_PORT_RECEIVED: lets the watcher post again, then moves every byte queued in the ring
     // now to the end of m_strReply (0x00 bytes dropped; beyond kReplyLimit the oldest bytes go,

@@ -44,8 +44,8 @@ template <class Source>
 class WatchList {
 public:
     struct Watched {
-        int id;
-        Source source;
+        int id = 0;
+        Source source{};
         std::function<void()> callback;
     };
 

@@ -9,6 +9,8 @@
 
 namespace orvane {
 
+// The name by value: the port's interface takes it so.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 bool CCommPort::Open(std::string portName, uint32_t baudRate, uint8_t byteSize,
                      uint8_t stopBits, uint8_t parity) {
     m_lastError = PortError::kNone;

@@ -84,8 +84,9 @@ void COrvaneDlg::UpdateData(bool saveAndValidate) {
     }
 }
 
-void COrvaneDlg::SetControlState(std::string text) {
-    bool connected;
+// By value: the handler's interface takes its text so.
+void COrvaneDlg::SetControlState(std::string text) {  // NOLINT(performance-unnecessary-value-param)
+    bool connected = false;
     if (text == "true") {
         connected = true;
     } else if (text == "false") {

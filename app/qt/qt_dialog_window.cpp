@@ -84,7 +84,7 @@ QtDialogWindow::QtDialogWindow(RemovalMonitorFactory removalMonitors)
         [this](int command) { m_dlg.Route(DialogMessage::kCommand, command); },
         [this] { OpenSystemMenu(mapToGlobal(QPoint(0, 0))); });
     qApp->installEventFilter(m_keyboardFilter);
-    m_hAccel = true;
+    m_hAccel = true;  // NOLINT(cppcoreguidelines-prefer-member-initializer): loaded with the filter
 
     // The dialog manager: initialise, then focus the first visible, enabled tab stop.
     if (m_dlg.OnInitDialog()) {

@@ -30,6 +30,8 @@ namespace orvane {
 class KeyboardFilter;
 
 class QtDialogWindow : public QDialog, public IDialogWindow {
+    Q_DISABLE_COPY_MOVE(QtDialogWindow)
+
 public:
     // `removalMonitors` makes the device-removal monitor on the first OPEN.
     explicit QtDialogWindow(RemovalMonitorFactory removalMonitors = &RemovalMonitor::Create);

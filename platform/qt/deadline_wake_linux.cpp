@@ -12,6 +12,8 @@ namespace {
 
 class DeadlineWake {
 public:
+    DeadlineWake(const DeadlineWake&) = delete;
+    DeadlineWake& operator=(const DeadlineWake&) = delete;
     DeadlineWake()
         : m_fd(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
           m_notifier(std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read)) {

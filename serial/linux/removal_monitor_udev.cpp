@@ -19,6 +19,9 @@ constexpr WatchedKind kWatched[] = {
 
 class UdevRemovalMonitor : public RemovalMonitor {
 public:
+    UdevRemovalMonitor() = default;
+    UdevRemovalMonitor(const UdevRemovalMonitor&) = delete;
+    UdevRemovalMonitor& operator=(const UdevRemovalMonitor&) = delete;
     ~UdevRemovalMonitor() override {
         if (m_monitor != nullptr) udev_monitor_unref(m_monitor);
         if (m_context != nullptr) udev_unref(m_context);

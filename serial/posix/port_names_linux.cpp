@@ -151,6 +151,7 @@ std::string Describe(const BridgeIdentity& identity) {
 }
 
 const char* GetEnv(const PortSystem& system, const char* name) {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): nothing in the programs sets the environment
     return system.getEnv ? system.getEnv(name) : std::getenv(name);
 }
 

@@ -10,7 +10,7 @@
 namespace orvane::cli {
 
 CliFrontEnd::CliFrontEnd(Settings settings)
-    : m_settings(settings), m_startTick(GetTickCount()) {
+    : m_settings(std::move(settings)), m_startTick(GetTickCount()) {
     SetEventPump(&m_loop);
     // release: the watcher's acquire load finds the target fully built.
     g_hNotifyWnd.store(&m_notify, std::memory_order_release);

@@ -120,6 +120,7 @@ int RunPorts(const Options& options) {
     const std::vector<PortMapping> mappings = ListPortMappings();
     if (options.json) {
         std::vector<std::string> objects;
+        objects.reserve(mappings.size());
         for (const PortMapping& m : mappings) {
             objects.push_back(JsonFields()
                                   .Add("name", m.name)
@@ -185,11 +186,7 @@ int CheckOutput(int status) {
     return status == kOk ? kModuleFailed : status;
 }
 
-}  // namespace
-}  // namespace orvane::cli
-
-int main(int argc, char** argv) {
-    using namespace orvane::cli;
+int Main(int argc, char** argv) {
     PrepareProcessSignals();
     orvane::InitFrameMarks();
 
@@ -229,7 +226,7 @@ int main(int argc, char** argv) {
         return code == 0 ? kOk : kBadInput;
     }
     options.verify = !noVerify;
-    if (options.ports.empty()) options.ports.push_back("COM1");
+    if (options.ports.empty()) options.ports.emplace_back("COM1");
     int status = kOk;
     if (*read || *write) {
         options.command = *read ? "read" : "write";
@@ -242,4 +239,18 @@ int main(int argc, char** argv) {
         status = RunPorts(options);
     }
     return CheckOutput(status);
+}
+
+}  // namespace
+}  // namespace orvane::cli
+
+int main(int argc, char** argv) {
+    // An unforeseen failure (memory, the file system) still ends in words and a status; the
+    // port, if open, is closed on the way out.
+    try {
+        return orvane::cli::Main(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "orvanectl: " << error.what() << std::endl;
+        return orvane::cli::kModuleFailed;
+    }
 }

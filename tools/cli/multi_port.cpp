@@ -31,12 +31,12 @@ struct PortRun {
 // The worker's command line for one port: the same command and options, one port.
 std::vector<std::string> WorkerArgs(const Options& options, const std::string& port) {
     std::vector<std::string> args = {"--worker", "--port", port};
-    if (options.trace) args.push_back("--trace");
+    if (options.trace) args.emplace_back("--trace");
     if (!options.record.empty()) args.insert(args.end(), {"--record", options.record});
     args.push_back(options.command);
     if (options.command == "write") {
         args.insert(args.end(), {"--rate", options.rate, "--freq", options.frequency});
-        if (!options.verify) args.push_back("--no-verify");
+        if (!options.verify) args.emplace_back("--no-verify");
     }
     return args;
 }

@@ -14,8 +14,11 @@
 #include <iomanip>
 #include <iostream>
 #include <sstream>
+#include <system_error>
 
 #include "tools/sim/sim_module.h"
+
+extern char** environ;
 
 namespace {
 
@@ -41,6 +44,9 @@ void LogRecord(std::ofstream& log, const orvane::sim::SimRecord& record,
         << Hex(record.bytes) << std::endl;
 }
 
+// The reason for the last failed call, as the system words it.
+std::string ErrnoText() { return std::generic_category().message(errno); }
+
 // Points `link` at `target`: replaces a symbolic link that stands there (the link of an
 // earlier run), makes one where nothing stands, and touches nothing else. Returns why it
 // refused or failed, empty on success.
@@ -51,17 +57,15 @@ std::string ReplaceLink(const std::string& link, const std::string& target) {
             return "something other than a symbolic link is there; remove it or choose "
                    "another path";
         }
-        if (::unlink(link.c_str()) != 0) return std::strerror(errno);
+        if (::unlink(link.c_str()) != 0) return ErrnoText();
     } else if (errno != ENOENT) {
-        return std::strerror(errno);
+        return ErrnoText();
     }
-    if (::symlink(target.c_str(), link.c_str()) != 0) return std::strerror(errno);
+    if (::symlink(target.c_str(), link.c_str()) != 0) return ErrnoText();
     return {};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     CLI::App app{"orvane-sim: a simulated RF module on a pseudo-terminal.\n"
                  "Prints the pty path on the first line of stdout, then answers PORT?, READ,\n"
                  "COMMPASS?, C1-C6 and C7 frames as a module does. A later READ shows what a\n"
@@ -145,7 +149,7 @@ int main(int argc, char** argv) {
     }
     orvane::sim::SimModule sim(options);
     if (!sim.Start()) {
-        std::cerr << "orvane-sim: cannot open a pseudo-terminal: " << std::strerror(errno)
+        std::cerr << "orvane-sim: cannot open a pseudo-terminal: " << ErrnoText()
                   << '\n';
         return 1;
     }
@@ -164,15 +168,26 @@ int main(int argc, char** argv) {
 
     int status = 0;
     if (!command.empty()) {
+        // Everything the child needs is made before fork(): between fork and exec a child
+        // of this threaded program may only make async-signal-safe calls.
+        std::vector<std::string> environment = {"ORVANE_COM1=" + sim.SlavePath()};
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            if (std::strncmp(*entry, "ORVANE_COM1=", 12) != 0) environment.emplace_back(*entry);
+        }
+        std::vector<char*> envp;
+        envp.reserve(environment.size() + 1);
+        for (std::string& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::vector<char*> args;
+        args.reserve(command.size() + 1);
+        for (std::string& arg : command) args.push_back(arg.data());
+        args.push_back(nullptr);
+        const std::string cannotRun = "orvane-sim: cannot run " + command[0] + "\n";
         const pid_t child = fork();
         if (child == 0) {
-            setenv("ORVANE_COM1", sim.SlavePath().c_str(), 1);
-            std::vector<char*> args;
-            for (std::string& arg : command) args.push_back(arg.data());
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            std::cerr << "orvane-sim: cannot run " << command[0] << ": " << std::strerror(errno)
-                      << '\n';
+            execvpe(args[0], args.data(), envp.data());
+            [[maybe_unused]] const ssize_t n =
+                ::write(STDERR_FILENO, cannotRun.data(), cannotRun.size());
             _exit(127);
         }
         int wstatus = 0;
@@ -189,4 +204,15 @@ int main(int argc, char** argv) {
         ::unlink(link.c_str());  // our own link; anything put there since stays
     }
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Main(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "orvane-sim: " << error.what() << std::endl;
+        return 1;
+    }
 }

@@ -318,7 +318,7 @@ void SimModule::Stop() {
     }
 }
 
-void SimModule::SendRaw(std::string bytes) {
+void SimModule::SendRaw(const std::string& bytes) {
     {
         std::lock_guard lock(m_impl->mutex);
         m_impl->QueueLocked(bytes, Clock::now());

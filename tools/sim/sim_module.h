@@ -78,7 +78,7 @@ public:
     const std::string& SlavePath() const { return m_slavePath; }
 
     // Sends bytes at once, outside any answer (tests of the receive path).
-    void SendRaw(std::string bytes);
+    void SendRaw(const std::string& bytes);
     // Closes the pty's master side now: the host sees a hang-up.
     void HangUp();
     // Starts or stops a flood of filler bytes (as the `flood` fault does from the start).

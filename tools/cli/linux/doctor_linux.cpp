@@ -19,13 +19,26 @@ namespace orvane::cli {
 namespace {
 
 std::string UserName(uid_t uid) {
-    const passwd* pw = getpwuid(uid);
-    return pw != nullptr ? pw->pw_name : std::to_string(uid);
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
+    return found != nullptr ? found->pw_name : std::to_string(uid);
+}
+
+// The group's entry, with its strings in `buffer`; null when there is none.
+group* FindGroup(gid_t gid, group& entry, std::vector<char>& buffer) {
+    buffer.resize(65536);
+    group* found = nullptr;
+    getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found);
+    return found;
 }
 
 std::string GroupName(gid_t gid) {
-    const group* gr = getgrgid(gid);
-    return gr != nullptr ? gr->gr_name : std::to_string(gid);
+    group entry{};
+    std::vector<char> buffer;
+    const group* found = FindGroup(gid, entry, buffer);
+    return found != nullptr ? found->gr_name : std::to_string(gid);
 }
 
 std::string Mode(mode_t mode) {
@@ -57,13 +70,13 @@ std::vector<Holder> Holders(const std::string& device) {
     const std::string self = std::to_string(getpid());
     DIR* proc = opendir("/proc");
     if (proc == nullptr) return holders;
-    while (dirent* entry = readdir(proc)) {
+    while (dirent* entry = readdir(proc)) {  // NOLINT(concurrency-mt-unsafe): our own DIR
         const std::string pid = entry->d_name;
         if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
         const std::string fdDir = "/proc/" + pid + "/fd";
         DIR* fds = opendir(fdDir.c_str());
         if (fds == nullptr) continue;
-        while (dirent* fd = readdir(fds)) {
+        while (dirent* fd = readdir(fds)) {  // NOLINT(concurrency-mt-unsafe): our own DIR
             char target[PATH_MAX];
             const std::string link = fdDir + "/" + fd->d_name;
             const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
@@ -82,7 +95,7 @@ std::set<std::string> RunningProcessNames() {
     std::set<std::string> names;
     DIR* proc = opendir("/proc");
     if (proc == nullptr) return names;
-    while (dirent* entry = readdir(proc)) {
+    while (dirent* entry = readdir(proc)) {  // NOLINT(concurrency-mt-unsafe): our own DIR
         const std::string pid = entry->d_name;
         if (pid.find_first_not_of("0123456789") == std::string::npos) {
             names.insert(ProcessName(pid));
@@ -105,7 +118,9 @@ bool InGroup(gid_t gid) {
 // True when the user database lists `user` in group `gid` (a membership that a new login
 // would have, even if this session does not).
 bool ListedInGroup(const std::string& user, gid_t gid) {
-    const group* gr = getgrgid(gid);
+    group entry{};
+    std::vector<char> buffer;
+    const group* gr = FindGroup(gid, entry, buffer);
     if (gr == nullptr) return false;
     for (char** member = gr->gr_mem; *member != nullptr; ++member) {
         if (user == *member) return true;
@@ -174,6 +189,7 @@ Diagnosis Diagnose(const std::string& nameOrPath) {
                      " to a device path (for example /dev/serial/by-id/...)"});
         } else {
             const std::string var = "ORVANE_" + nameOrPath;
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): nothing in the program sets the environment
             const bool overridden = std::getenv(var.c_str()) != nullptr;
             d.findings.push_back({true,
                                   nameOrPath + " maps to " + *resolved +
@@ -207,7 +223,7 @@ Diagnosis Diagnose(const std::string& nameOrPath) {
             d.findings.push_back({false, device + " is held by " + who,
                                   "close that program, or stop it: kill " + holder.pid});
         } else {
-            d.findings.push_back({true, device + " is also open in " + who, ""});
+            d.findings.push_back({true, device + " is also open in " + who, {}});
         }
     }
     if (d.portOpens) {

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "tools/cli/child_process.h"
@@ -35,7 +35,7 @@ bool ChildProcess::Start(const std::vector<std::string>& args,
                          std::string& error) {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) {
-        error = std::strerror(errno);
+        error = std::generic_category().message(errno);
         return false;
     }
     posix_spawn_file_actions_t actions;
@@ -55,6 +55,7 @@ bool ChildProcess::Start(const std::vector<std::string>& args,
     std::vector<std::string> argv = {"orvanectl"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
+    pointers.reserve(argv.size() + 1);
     for (std::string& arg : argv) pointers.push_back(arg.data());
     pointers.push_back(nullptr);
     const int spawned = ::posix_spawn(&m_os->pid, self.c_str(), &actions, &attributes,
@@ -65,7 +66,7 @@ bool ChildProcess::Start(const std::vector<std::string>& args,
     if (spawned != 0) {
         m_os->pid = -1;
         ::close(out[0]);
-        error = std::strerror(spawned);
+        error = std::generic_category().message(spawned);
         return false;
     }
     m_os->reader = std::thread([fd = out[0], onLine = std::move(onLine),

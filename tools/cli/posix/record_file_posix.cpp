@@ -5,7 +5,7 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "tools/cli/record_file.h"
@@ -20,7 +20,7 @@ bool LockExclusive(int fd, std::string& error) {
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
         if (errno != EWOULDBLOCK && errno != EINTR) {
-            error = std::string("cannot lock it: ") + std::strerror(errno);
+            error = std::string("cannot lock it: ") + std::generic_category().message(errno);
             return false;
         }
         if (std::chrono::steady_clock::now() > deadline) {
@@ -47,7 +47,7 @@ bool RecordFile::Open(const std::string& path, std::string& error) {
     m_path = path;
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd < 0) {
-        error = std::string("cannot open it: ") + std::strerror(errno);
+        error = std::string("cannot open it: ") + std::generic_category().message(errno);
         return false;
     }
     if (!LockExclusive(fd, error)) {
@@ -72,14 +72,14 @@ bool RecordFile::Append(const std::string& line, std::string& error) {
         const ssize_t n = ::write(m_os->fd, whole.data() + written, whole.size() - written);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            error = std::string("cannot write it: ") + std::strerror(errno);
+            error = std::string("cannot write it: ") + std::generic_category().message(errno);
             ok = false;
             break;
         }
         written += static_cast<size_t>(n);
     }
     if (ok && ::fsync(m_os->fd) != 0) {
-        error = std::string("cannot flush it to the disk: ") + std::strerror(errno);
+        error = std::string("cannot flush it to the disk: ") + std::generic_category().message(errno);
         ok = false;
     }
     ::flock(m_os->fd, LOCK_UN);
