@@ -20,8 +20,10 @@ PosixEventLoop::~PosixEventLoop() {
 
 void PosixEventLoop::Post(std::function<void()> function) {
     m_posted.Push(std::move(function));
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+    if (m_postWake == PostWake::kAtOnce) {  // otherwise nothing waits for the wake-up
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+    }
 }
 
 int PosixEventLoop::Watch(int fd, std::function<void()> onReadable) {
@@ -56,6 +58,12 @@ void PosixEventLoop::PollAndDispatch(const timespec* timeout, bool posts) {
 }
 
 void PosixEventLoop::DispatchPending() {
+    if (m_postWake == PostWake::kAtDeadline) {
+        // Posts wait for a deadline anyway, and a ready descriptor ends the next wait at
+        // once: no poll here, which spares a system call for each paced step.
+        m_posted.RunAll();
+        return;
+    }
     const timespec now{0, 0};
     PollAndDispatch(&now, true);
 }

@@ -22,7 +22,8 @@ public:
     // When posted functions wake a WaitUntil. kAtOnce: as soon as one is posted. kAtDeadline:
     // they wait for the deadline (each still runs before WaitUntil returns), which spares the
     // thread a wake-up per post when the deadlines are close together, as the paced waits'
-    // are. Watched descriptors wake it at once either way.
+    // are; DispatchPending then runs what was posted and leaves ready descriptors to the next
+    // WaitUntil, which they end at once. Watched descriptors wake a WaitUntil either way.
     enum class PostWake { kAtOnce, kAtDeadline };
 
     explicit PosixEventLoop(PostWake postWake = PostWake::kAtOnce);

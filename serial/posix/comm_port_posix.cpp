@@ -223,10 +223,8 @@ uint32_t CCommPort::Read(uint8_t* buffer) {
     if (m_hPort < 0) {
         return 0;
     }
-    int queued = 0;
-    if (::ioctl(Fd(m_hPort), FIONREAD, &queued) != 0 || queued <= 0) {
-        return 0;
-    }
+    // The descriptor does not block: an empty queue gives EAGAIN at once, so no separate look
+    // at the queue is needed first.
     const ssize_t n = ::read(Fd(m_hPort), buffer, kChunkSize);
     return n > 0 ? static_cast<uint32_t>(n) : 0;
 }

@@ -71,8 +71,10 @@ int RunOnePort(const Options& options, RecordFile* record) {
     settings.trace = options.trace;
     settings.record = record;
     if (options.worker) {
+        // The parent's line moves in steps of 5%: a line (and a wake-up of the parent) for
+        // every step of the bar would cost more than it shows.
         settings.progress = [](const char* phase, int position) {
-            std::cout << WorkerProgressLine(phase, position) << std::endl;
+            if (position % 5 == 0) std::cout << WorkerProgressLine(phase, position) << std::endl;
         };
         settings.onInterrupted = [](const JobResult& job) {
             std::cout << WorkerMessageLine(false, job.message) << '\n'
@@ -101,7 +103,7 @@ int RunOnePort(const Options& options, RecordFile* record) {
 
 int RunExchange(const Options& options) {
     if (options.command == "write" && FrequencyRefused(options)) return kBadInput;
-    if (DuplicatePorts(options)) return kBadInput;
+    if (options.ports.size() > 1 && DuplicatePorts(options)) return kBadInput;
     // The record is checked before any frame is sent: one that cannot be kept stops the run.
     RecordFile record;
     if (!options.record.empty()) {

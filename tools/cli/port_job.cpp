@@ -88,7 +88,6 @@ JobResult RunPortJob(const Options& options, const std::string& port,
     job.startedUtc = UtcTimestamp(started);
     if (const std::optional<std::string> path = ResolvePortName(port)) {
         job.device = *path;
-        job.bridge = IdentifyDevice(*path);
     }
 
     const char* phase = options.command == "read" ? "read" : "write";
@@ -108,6 +107,9 @@ JobResult RunPortJob(const Options& options, const std::string& port,
                              .count();
         job.droppedChunks = ui.m_comm.RxDroppedChunks();
         job.deviceRemoved = ui.DeviceRemoved();
+        // Looked up after the exchange, so that the first frame goes out without waiting for
+        // a scan of the system's serial devices.
+        if (!job.device.empty()) job.bridge = IdentifyDevice(job.device);
         if (job.deviceRemoved) job.status = kPortFailed;
         if (settings.record != nullptr) AppendRecord(*settings.record, job);
     };
