@@ -1,65 +1,169 @@
-; The Windows installer of Orvane: orvane.exe and orvanectl.exe, a Start-menu entry and an
-; uninstaller, for the current user or for all users (the installer asks; /AllUsers or
-; /CurrentUser on the command line, /S for a silent install).
-; makensis -DVERSION=<x.y.z> -DBIN=<folder with the .exe files> -DREADME=<file> -DOUT=<setup.exe>
+; The Windows installer of Orvane: one setup.exe for 64-bit and 32-bit Windows. It installs
+; orvane.exe and orvanectl.exe for the Windows it runs on (the 64-bit programs on 64-bit
+; Windows, the 32-bit ones on 32-bit Windows), for the current user or for all users (it asks;
+; /CurrentUser or /AllUsers on the command line, /S for a silent install), with a Start-menu
+; entry, an Apps entry and an uninstaller that knows the mode it was installed in.
+; Install, reinstall and uninstall refuse while orvane.exe or orvanectl.exe runs from the
+; folder: interactively they ask to close it and retry; silently they exit with status 5 and
+; change nothing.
+;   makensis -DVERSION=<x.y.z> -DBIN64=<folder> -DBIN32=<folder> -DICON=<orvane.ico>
+;            -DOUT=<setup.exe> orvane.nsi
+; Each folder holds orvane.exe, orvanectl.exe, README.txt and LICENSE.txt.
 Unicode true
-Target amd64-unicode  ; a 64-bit installer for the 64-bit programs
+Target x86-unicode  ; runs on 32-bit and 64-bit Windows alike
 !define APPNAME "Orvane"
+!define PUBLISHER "the Orvane authors"
 !define MULTIUSER_EXECUTIONLEVEL Highest
 !define MULTIUSER_MUI
 !define MULTIUSER_INSTALLMODE_COMMANDLINE
 !define MULTIUSER_INSTALLMODE_INSTDIR "${APPNAME}"
 !define MULTIUSER_INSTALLMODE_DEFAULT_CURRENTUSER
+!define MULTIUSER_USE_PROGRAMFILES64  ; the same folder as $PROGRAMFILES on 32-bit Windows
+!define MULTIUSER_NOUNINSTALL         ; the uninstaller finds its mode itself (un.onInit)
 !include MultiUser.nsh
 !include MUI2.nsh
+!include LogicLib.nsh
+!include FileFunc.nsh
+!include x64.nsh
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APPNAME}"
 
 Name "${APPNAME} ${VERSION}"
 OutFile "${OUT}"
-RequestExecutionLevel user
+BrandingText " "
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_FINISHPAGE_RUN "$INSTDIR\orvane.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "Start Orvane"
 
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey /LANG=1033 "ProductName" "${APPNAME}"
+VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2026 ${PUBLISHER} (MIT)"
+VIAddVersionKey /LANG=1033 "FileDescription" "${APPNAME} setup"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+
+!insertmacro MUI_PAGE_LICENSE "${BIN64}\LICENSE.txt"
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APPNAME}"
+; Stops (status 5) while orvane.exe or orvanectl.exe runs from $INSTDIR, after asking the user
+; to close it when there is one. A running program's file cannot be opened for writing.
+!macro CHECK_NOT_IN_USE FILE
+    ${If} ${FileExists} "$INSTDIR\${FILE}"
+        ClearErrors
+        FileOpen $R2 "$INSTDIR\${FILE}" a
+        ${If} ${Errors}
+            StrCpy $R0 "${FILE}"
+        ${Else}
+            FileClose $R2
+        ${EndIf}
+    ${EndIf}
+!macroend
+!macro REFUSE_WHILE_RUNNING UN
+Function ${UN}RefuseWhileRunning
+    retry:
+    StrCpy $R0 ""
+    !insertmacro CHECK_NOT_IN_USE orvane.exe
+    !insertmacro CHECK_NOT_IN_USE orvanectl.exe
+    ${If} $R0 != ""
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+            "${APPNAME} is running ($R0 in $INSTDIR). Close it, then choose Retry." \
+            /SD IDCANCEL IDRETRY retry
+        SetErrorLevel 5
+        Quit
+    ${EndIf}
+FunctionEnd
+!macroend
+!insertmacro REFUSE_WHILE_RUNNING ""
+!insertmacro REFUSE_WHILE_RUNNING "un."
 
 Function .onInit
+    ${If} ${RunningX64}
+        SetRegView 64
+    ${EndIf}
     !insertmacro MULTIUSER_INIT
 FunctionEnd
 
-Function un.onInit
-    !insertmacro MULTIUSER_UNINIT
-FunctionEnd
-
-Section "Orvane"
+Section "${APPNAME}"
+    Call RefuseWhileRunning  ; before anything is changed
     SetOutPath "$INSTDIR"
-    File "${BIN}\orvane.exe"
-    File "${BIN}\orvanectl.exe"
-    File /oname=README.txt "${README}"
+    ${If} ${RunningX64}
+        File "${BIN64}\orvane.exe"
+        File "${BIN64}\orvanectl.exe"
+    ${Else}
+        File "${BIN32}\orvane.exe"
+        File "${BIN32}\orvanectl.exe"
+    ${EndIf}
+    File "${BIN64}\README.txt"
+    File "${BIN64}\LICENSE.txt"
     WriteUninstaller "$INSTDIR\uninstall.exe"
     CreateDirectory "$SMPROGRAMS\${APPNAME}"
     CreateShortcut "$SMPROGRAMS\${APPNAME}\${APPNAME}.lnk" "$INSTDIR\orvane.exe"
-    CreateShortcut "$SMPROGRAMS\${APPNAME}\Uninstall ${APPNAME}.lnk" "$INSTDIR\uninstall.exe"
+    ; The uninstaller runs where it is (_?=), so that no copy of it is left in %TEMP%.
+    CreateShortcut "$SMPROGRAMS\${APPNAME}\Uninstall ${APPNAME}.lnk" "$INSTDIR\uninstall.exe" \
+        "_?=$INSTDIR"
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${APPNAME}"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "Orvane"
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\orvane.exe"
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe" /$MultiUser.InstallMode'
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\orvane.exe,0"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe" _?=$INSTDIR'
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" \
+        '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
+
+; The uninstaller takes the mode of the install it belongs to: all users when the machine's
+; Apps entry names its folder (which needs an administrator), the current user otherwise.
+Function un.onInit
+    ${If} ${RunningX64}
+        SetRegView 64
+    ${EndIf}
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 == $INSTDIR
+        UserInfo::GetAccountType
+        Pop $1
+        ${If} $1 != "Admin"
+            MessageBox MB_OK|MB_ICONSTOP \
+                "${APPNAME} was installed for all users: removing it needs an administrator." \
+                /SD IDOK
+            SetErrorLevel 740
+            Quit
+        ${EndIf}
+        SetShellVarContext all
+    ${Else}
+        SetShellVarContext current
+    ${EndIf}
+    Call un.RefuseWhileRunning  ; before anything is removed
+FunctionEnd
 
 Section "Uninstall"
     Delete "$INSTDIR\orvane.exe"
     Delete "$INSTDIR\orvanectl.exe"
     Delete "$INSTDIR\README.txt"
+    Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\${APPNAME}\${APPNAME}.lnk"
     Delete "$SMPROGRAMS\${APPNAME}\Uninstall ${APPNAME}.lnk"
     RMDir "$SMPROGRAMS\${APPNAME}"
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+    ; A running program cannot delete its own file: a hidden command does it once this one
+    ; has ended, and removes the folder (or, when Windows ran a copy from %TEMP%, that copy),
+    ; and the per-user programs folder when it is left empty. It works from %TEMP%, so that
+    ; the folder is not its own working folder.
+    SetOutPath "$TEMP"
+    ExecShell "" "$SYSDIR\cmd.exe" \
+        '/c ping -n 3 127.0.0.1 >nul & del /f /q "$EXEPATH" & rd "$EXEDIR" & rd "$INSTDIR" & rd "$LOCALAPPDATA\Programs"' \
+        SW_HIDE
 SectionEnd

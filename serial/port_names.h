@@ -57,7 +57,8 @@ std::vector<PortMapping> ListPortMappings(const PortSystem& system = {});
 // True for the COM names the program offers: "COM1".."COM50" (COM1..COM255 on Windows).
 bool IsComName(std::string_view name);
 
-// "COM<n>" (1..50) to its device path, a path to itself; nullopt otherwise.
+// "COM<n>" (1..50 on Linux; 1..255 in any case, or \\.\COMn, on Windows) to its device path,
+// a path to itself; nullopt otherwise.
 std::optional<std::string> ResolvePortName(std::string_view nameOrPath,
                                            const PortSystem& system = {});
 

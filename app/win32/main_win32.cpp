@@ -20,6 +20,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
         }
     }
     orvane::Win32DialogWindow window(instance);
-    window.Run(controlMap);
+    if (!window.Run(controlMap)) {
+        const DWORD error = GetLastError();
+        const std::string text = "The window could not be created (error " +
+                                 std::to_string(error) + ").";
+        MessageBoxA(nullptr, text.c_str(), "orvane", MB_OK | MB_ICONERROR);
+        return 1;
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 #include <utility>
@@ -54,8 +55,24 @@ bool IsComboBox(HWND control) {
     return lstrcmpiA(className, "ComboBox") == 0;
 }
 
+// Places `window` in the middle of `area` (screen coordinates).
+void CentreIn(HWND window, const RECT& area) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const int w = rect.right - rect.left;
+    const int h = rect.bottom - rect.top;
+    SetWindowPos(window, nullptr, area.left + (area.right - area.left - w) / 2,
+                 area.top + (area.bottom - area.top - h) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
-    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_INITDIALOG) {
+        // Its template has no centring style: centred over its owner, the main dialog.
+        RECT owner{};
+        if (GetWindowRect(GetWindow(window, GW_OWNER), &owner)) CentreIn(window, owner);
+        return TRUE;
+    }
     if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
         EndDialog(window, LOWORD(wParam));
         return TRUE;
@@ -77,11 +94,11 @@ Win32DialogWindow::~Win32DialogWindow() {
     if (m_banner != nullptr) DeleteObject(m_banner);
 }
 
-void Win32DialogWindow::Run(const std::string& controlMapPath) {
+bool Win32DialogWindow::Run(const std::string& controlMapPath) {
     m_controlMapPath = controlMapPath;
     m_hwnd = CreateDialogParamW(m_instance, MAKEINTRESOURCEW(IDD_ORVANE_DIALOG), nullptr,
                                 &DialogProc, reinterpret_cast<LPARAM>(this));
-    if (m_hwnd == nullptr) return;
+    if (m_hwnd == nullptr) return false;
     if (!m_controlMapPath.empty()) PostMessageW(m_hwnd, WM_APP_WRITE_CONTROL_MAP, 0, 0);
     // The dialog's own modal loop: the keyboard filter first, then the dialog manager.
     MSG msg;
@@ -92,6 +109,7 @@ void Win32DialogWindow::Run(const std::string& controlMapPath) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    return true;
 }
 
 Win32DialogWindow::Filtered Win32DialogWindow::PreTranslateMessage(MSG& msg) {
@@ -192,14 +210,9 @@ void Win32DialogWindow::OnInitDialog() {
     g_hNotifyWnd.store(&m_notify, std::memory_order_release);
     m_dlg.OnInitDialog();
     // No owner and no centring style: centred in the work area when first shown.
-    RECT work{}, window{};
+    RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    GetWindowRect(m_hwnd, &window);
-    const int w = window.right - window.left;
-    const int h = window.bottom - window.top;
-    SetWindowPos(m_hwnd, nullptr, work.left + (work.right - work.left - w) / 2,
-                 work.top + (work.bottom - work.top - h) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CentreIn(m_hwnd, work);
 }
 
 void Win32DialogWindow::OnCommand(WPARAM wParam) {
@@ -294,10 +307,12 @@ std::string Win32DialogWindow::ItemText(int id) {
         text.resize(static_cast<size_t>(length > 0 ? length : 0));
         return text;
     }
-    const int length = GetWindowTextLengthA(control);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    GetWindowTextA(control, text.data(), length + 1);
-    text.resize(static_cast<size_t>(length));
+    // The length is only a bound (it may be larger than the text); the copy says how much
+    // text there is.
+    const int bound = GetWindowTextLengthA(control);
+    std::string text(static_cast<size_t>(bound) + 1, '\0');
+    const int copied = GetWindowTextA(control, text.data(), bound + 1);
+    text.resize(static_cast<size_t>(std::max(copied, 0)));
     return text;
 }
 

@@ -30,7 +30,8 @@ public:
 
     // Creates the dialog and runs it until it ends (CLOSE, the close box, Alt+F4). When
     // `controlMapPath` is given, writes where each control is on the screen once shown.
-    void Run(const std::string& controlMapPath);
+    // False when the dialog could not be created.
+    bool Run(const std::string& controlMapPath);
 
     COrvaneDlg& Dlg() { return m_dlg; }
 

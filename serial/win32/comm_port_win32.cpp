@@ -1,10 +1,16 @@
 // CCommPort on the Win32 communications API: an exclusive overlapped open of \\.\COMn, driver
-// queues of 4192 bytes, 9600 8N2 (or what the caller gives) through the DCB, reads that return
-// at once, a total write time-out of 19200 / baud ms per byte, both queues purged at open and
-// close. The watcher waits in an overlapped WaitCommEvent; Close wakes it with the stop event
-// and an empty event mask, and joins it.
+// queues of 4192 bytes, 9600 8N2 (or what the caller gives) through the DCB with no flow
+// control of either kind, reads that return at once, a total write time-out of 19200 / baud ms
+// per byte, both queues purged at open and close. The watcher waits in an overlapped
+// WaitCommEvent; Close wakes it with the stop event, an empty event mask and a cancel of
+// what is pending, and joins it. Everything a pending transfer writes to (its OVERLAPPED, the
+// event mask, the read buffer) lives in the port's state, never on a thread's stack.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "serial/win32/overlapped_transfer.h"
 
 #include "serial/comm_port.h"
 
@@ -14,6 +20,8 @@ struct CCommPort::OsState {
     OVERLAPPED ovlRead{};   // Read: watcher thread
     OVERLAPPED ovlWrite{};  // Write: user-interface thread
     OVERLAPPED ovlWait{};   // WaitCommEvent: watcher thread
+    DWORD waitMask = 0;     // WaitCommEvent's output, beside its OVERLAPPED
+    uint8_t readChunk[CCommPort::kChunkSize] = {};  // ReadFile's buffer, copied out when done
     HANDLE stop = nullptr;  // manual reset: Close sets it, the watcher's waits end on it
 
     void CloseEvents() {
@@ -37,32 +45,6 @@ HANDLE Handle(intptr_t port) { return reinterpret_cast<HANDLE>(port); }
 bool IsValid(intptr_t port) { return Handle(port) != INVALID_HANDLE_VALUE && port != 0; }
 
 HANDLE NewEvent() { return CreateEventA(nullptr, TRUE, FALSE, nullptr); }
-
-// Runs one overlapped transfer (`start` is ReadFile or WriteFile on `ovl`) to its end: the
-// count done, or after a failure the count completed before it, once ClearCommError has
-// cleared the device's error state so that later transfers can go on.
-template <class Start>
-DWORD Transfer(HANDLE port, OVERLAPPED& ovl, Start start) {
-    ovl.Offset = ovl.OffsetHigh = 0;
-    ResetEvent(ovl.hEvent);
-    DWORD count = 0;
-    if (start(&count, &ovl)) {
-        return count;
-    }
-    if (GetLastError() == ERROR_IO_PENDING) {
-        for (;;) {
-            if (GetOverlappedResult(port, &ovl, &count, TRUE)) {
-                return count;
-            }
-            if (GetLastError() != ERROR_IO_INCOMPLETE) break;
-        }
-    } else {
-        count = 0;
-    }
-    DWORD errors = 0;
-    ClearCommError(port, &errors, nullptr);
-    return count;
-}
 
 // Ends a WaitCommEvent that is still pending, so that its OVERLAPPED is free again: cancel it,
 // and empty the event mask, which ends it where cancelling does not (Wine). A wait on a dead
@@ -112,11 +94,28 @@ bool CCommPort::OpenDevice(const std::string& path, uint32_t baudRate, uint8_t b
     SetCommTimeouts(port, &timeouts);
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
-    GetCommState(port, &dcb);  // every other field stays as the driver has it
+    GetCommState(port, &dcb);  // the special characters stay as the driver has them
     dcb.BaudRate = baudRate;
     dcb.ByteSize = byteSize;
     dcb.Parity = parity;
     dcb.StopBits = stopBits;
+    // The whole line, whatever an earlier program left on it: binary, no hardware flow control
+    // (a bridge whose CTS is not wired would never send), no software flow control (XON and
+    // XOFF bytes would be eaten), DTR and RTS on as a plain line has them, no character
+    // replaced, and no transfer stopped on an error.
+    dcb.fBinary = TRUE;
+    dcb.fParity = parity != NOPARITY;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fTXContinueOnXoff = TRUE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fErrorChar = FALSE;
+    dcb.fNull = FALSE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    dcb.fAbortOnError = FALSE;
     if (!SetCommState(port, &dcb)) {
         m_lastError = MapOsError(static_cast<int>(GetLastError()));
         CloseHandle(port);
@@ -140,12 +139,16 @@ void CCommPort::Close() {
         if (m_os->stop != nullptr) SetEvent(m_os->stop);
         SetCommMask(Handle(m_hPort), 0);  // ends a pending WaitCommEvent
         PurgeComm(Handle(m_hPort), kPurgeAll);
+        // And whatever the watcher still has pending (a driver may leave a read pending):
+        // each of its waits also ends on the stop event, within kCancelWaitMs.
+        CancelIoEx(Handle(m_hPort), &m_os->ovlRead);
+        CancelIoEx(Handle(m_hPort), &m_os->ovlWait);
     }
     if (m_hWatcher.joinable()) {
         m_hWatcher.join();
     }
     if (IsValid(m_hPort)) {
-        CloseHandle(Handle(m_hPort));
+        CloseHandle(Handle(m_hPort));  // ends every transfer still pending on it
         m_hPort = -1;
     }
     m_os->CloseEvents();
@@ -158,7 +161,7 @@ uint32_t CCommPort::Write(const void* data, uint32_t length) {
     }
     const HANDLE port = Handle(m_hPort);
     // Returns once the line has taken the bytes, within the write time-out.
-    return Transfer(port, m_os->ovlWrite, [&](DWORD* count, OVERLAPPED* ovl) {
+    return OverlappedTransfer(port, m_os->ovlWrite, nullptr, [&](DWORD* count, OVERLAPPED* ovl) {
         return WriteFile(port, data, length, count, ovl);
     });
 }
@@ -173,10 +176,16 @@ uint32_t CCommPort::Read(uint8_t* buffer) {
     if (!ClearCommError(port, &errors, &status) || status.cbInQue == 0) {
         return 0;
     }
-    // Always a whole chunk: the read time-outs make it return at once with what is there.
-    return Transfer(port, m_os->ovlRead, [&](DWORD* count, OVERLAPPED* ovl) {
-        return ReadFile(port, buffer, kChunkSize, count, ovl);
-    });
+    // Always a whole chunk: the read time-outs make it return at once with what is there. A
+    // read that a driver leaves pending ends when Close sets the stop event.
+    const DWORD n = OverlappedTransfer(port, m_os->ovlRead, m_os->stop,
+                                       [&](DWORD* count, OVERLAPPED* ovl) {
+                                           return ReadFile(port, m_os->readChunk, kChunkSize,
+                                                           count, ovl);
+                                       });
+    const DWORD taken = std::min<DWORD>(n, kChunkSize);
+    std::memcpy(buffer, m_os->readChunk, taken);
+    return taken;
 }
 
 bool CCommPort::CanWatch() const {
@@ -188,7 +197,8 @@ CCommPort::PortEvent CCommPort::WaitForPortEvent() {
     OVERLAPPED& ovl = m_os->ovlWait;
     ovl.Offset = ovl.OffsetHigh = 0;
     ResetEvent(ovl.hEvent);
-    DWORD mask = 0;
+    DWORD& mask = m_os->waitMask;  // a wait left pending may still write it after we return
+    mask = 0;
     DWORD error = ERROR_SUCCESS;
     if (!WaitCommEvent(port, &mask, &ovl)) {
         error = GetLastError();

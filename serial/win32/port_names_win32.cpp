@@ -1,6 +1,7 @@
-// COM names on Windows: COMn is the device itself (\\.\COMn). The list of ports comes from the
-// system: the registry's SERIALCOMM map (every serial port the drivers have registered), with
-// each port's friendly name from SetupAPI where the Ports class lists it.
+// COM names on Windows: COMn is the device itself (\\.\COMn), for any n from 1 to 255 and in
+// any case ("com57" is COM57); the window's list offers COM1 to COM50. The list of ports comes
+// from the system: the registry's SERIALCOMM map (every serial port the drivers have
+// registered), with what SetupAPI knows of each (friendly name, instance id, USB ids).
 #include <windows.h>
 #include <setupapi.h>
 
@@ -13,27 +14,52 @@
 namespace orvane {
 namespace {
 
+// Windows numbers its COM ports up to 255; the name may come in any case ("com3").
+constexpr int kWindowsComMax = 255;
+
 std::optional<int> ComNumber(std::string_view name) {
-    if (name.size() < 4 || name.substr(0, 3) != "COM" || name[3] == '0') {
+    if (name.size() < 4 || name[3] == '0') {
         return std::nullopt;
+    }
+    for (size_t i = 0; i < 3; ++i) {
+        if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i]) return std::nullopt;
     }
     int value = 0;
     const auto [end, ec] = std::from_chars(name.data() + 3, name.data() + name.size(), value);
     if (ec != std::errc{} || end != name.data() + name.size() || value < 1 ||
-        value > kComNameCount) {
+        value > kWindowsComMax) {
         return std::nullopt;
     }
     return value;
 }
 
-// COM number -> friendly name ("USB Serial Port (COM3)") of the present ports.
-std::map<int, std::string> FriendlyNames() {
-    std::map<int, std::string> names;
+// "FTDIBUS\\VID_0403+PID_6001+A10K1234A\\0000" or "USB\\VID_10C4&PID_EA60\\0001": the USB
+// vendor and product ids, and the serial number where the id carries one.
+void ReadUsbIds(const std::string& instance, BridgeIdentity& identity) {
+    auto after = [&instance](const char* key) {
+        const size_t at = instance.find(key);
+        return at == std::string::npos ? std::string() : instance.substr(at + 4, 4);
+    };
+    identity.vendorId = after("VID_");
+    identity.productId = after("PID_");
+    const size_t plus = instance.find('+', instance.find("PID_") + 1);
+    if (instance.rfind("FTDIBUS", 0) == 0 && plus != std::string::npos) {
+        const size_t end = instance.find('\\', plus);
+        identity.serial = instance.substr(plus + 1, end == std::string::npos ? end : end - plus - 1);
+    }
+    for (char& c : identity.vendorId) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : identity.productId) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+// COM number -> what SetupAPI knows of the present ports: friendly name ("USB Serial Port
+// (COM3)"), device instance id, and the USB ids and serial number read from that id.
+std::map<int, BridgeIdentity> Identities() {
+    std::map<int, BridgeIdentity> identities;
     static const GUID kPortsClass = {0x4D36E978, 0xE325, 0x11CE,
                                      {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
     const HDEVINFO devices = SetupDiGetClassDevsA(&kPortsClass, nullptr, nullptr, DIGCF_PRESENT);
     if (devices == INVALID_HANDLE_VALUE) {
-        return names;
+        return identities;
     }
     SP_DEVINFO_DATA device{};
     device.cbSize = sizeof device;
@@ -48,21 +74,31 @@ std::map<int, std::string> FriendlyNames() {
         RegCloseKey(key);
         const auto number = read == ERROR_SUCCESS ? ComNumber(portName) : std::nullopt;
         if (!number) continue;
-        char friendly[256] = {};
+        BridgeIdentity identity;
+        char text[512] = {};
         if (SetupDiGetDeviceRegistryPropertyA(devices, &device, SPDRP_FRIENDLYNAME, nullptr,
-                                              reinterpret_cast<BYTE*>(friendly),
-                                              sizeof friendly - 1, nullptr)) {
-            names[*number] = friendly;
+                                              reinterpret_cast<BYTE*>(text), sizeof text - 1,
+                                              nullptr)) {
+            identity.friendlyName = text;
         }
+        char instance[512] = {};
+        if (SetupDiGetDeviceInstanceIdA(devices, &device, instance, sizeof instance - 1,
+                                        nullptr)) {
+            identity.instanceId = instance;
+            ReadUsbIds(instance, identity);
+        }
+        identities[*number] = identity;
     }
     SetupDiDestroyDeviceInfoList(devices);
-    return names;
+    return identities;
 }
 
 }  // namespace
 
 std::vector<PortMapping> ListPortMappings(const PortSystem&) {
+    // Every port the drivers registered, COM ports in number order, any other names after.
     std::map<int, PortMapping> byNumber;
+    std::map<std::string, PortMapping> others;
     HKEY map = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ,
                       &map) == ERROR_SUCCESS) {
@@ -72,39 +108,44 @@ std::vector<PortMapping> ListPortMappings(const PortSystem&) {
             DWORD nameSize = sizeof valueName - 1;
             DWORD dataSize = sizeof data - 1;
             DWORD type = 0;
-            if (RegEnumValueA(map, i, valueName, &nameSize, nullptr, &type,
-                              reinterpret_cast<BYTE*>(data), &dataSize) != ERROR_SUCCESS) {
-                break;
-            }
-            if (type != REG_SZ) continue;
+            const LONG got = RegEnumValueA(map, i, valueName, &nameSize, nullptr, &type,
+                                           reinterpret_cast<BYTE*>(data), &dataSize);
+            if (got == ERROR_NO_MORE_ITEMS) break;
+            if (got != ERROR_SUCCESS || type != REG_SZ || data[0] == 0) continue;
+            PortMapping mapping{data, "\\\\.\\" + std::string(data), "", false, {}};
             if (const auto number = ComNumber(data)) {
-                byNumber[*number] = {data, "\\\\.\\" + std::string(data), "", false, {}};
+                byNumber[*number] = std::move(mapping);
+            } else {
+                others[data] = std::move(mapping);
             }
         }
         RegCloseKey(map);
     }
-    for (const auto& [number, friendly] : FriendlyNames()) {
+    for (const auto& [number, identity] : Identities()) {
         auto& mapping = byNumber[number];
         if (mapping.name.empty()) {
             mapping.name = "COM" + std::to_string(number);
             mapping.devicePath = "\\\\.\\" + mapping.name;
         }
-        mapping.description = friendly;
-        mapping.identity.friendlyName = friendly;
+        mapping.description = identity.friendlyName;
+        mapping.identity = identity;
     }
     std::vector<PortMapping> mappings;
     for (auto& [number, mapping] : byNumber) mappings.push_back(std::move(mapping));
+    for (auto& [name, mapping] : others) mappings.push_back(std::move(mapping));
     return mappings;
 }
 
 std::optional<std::string> ResolvePortName(std::string_view nameOrPath, const PortSystem&) {
+    std::string_view name = nameOrPath;
+    if (name.rfind("\\\\.\\", 0) == 0) name.remove_prefix(4);
+    if (const auto number = ComNumber(name)) {
+        return "\\\\.\\COM" + std::to_string(*number);
+    }
     if (nameOrPath.rfind("\\\\.\\", 0) == 0) {
-        return std::string(nameOrPath);
+        return std::string(nameOrPath);  // another device name, used as it is
     }
-    if (!ComNumber(nameOrPath)) {
-        return std::nullopt;
-    }
-    return "\\\\.\\" + std::string(nameOrPath);
+    return std::nullopt;
 }
 
 BridgeIdentity IdentifyDevice(const std::string& devicePath, const PortSystem& system) {

@@ -1,42 +1,142 @@
 #!/usr/bin/env bash
-# The Windows installer: built with makensis from the win64 build, its file list checked from
-# makensis's own report, then installed for the current user under Wine, silently, and
-# uninstalled again.
-#   installer_test.sh <win64-build-dir> <source-dir>
+# The Windows installer under Wine, on its own Xvfb display and in prefixes of its own: built
+# from both Windows builds, then on a 64-bit Windows (for the current user and for all users)
+# and on a 32-bit one (for all users):
+#   - a silent install puts the programs of that Windows's width, the Start-menu entries and
+#     the Apps entry with every field in place;
+#   - while orvane.exe runs from the folder, a silent reinstall and a silent uninstall fail
+#     with a non-zero status and change nothing;
+#   - the uninstall that the Start-menu entry and the Apps entry run, without a mode given,
+#     removes everything of that install;
+#   - afterwards the prefix's files, %TEMP% and registry hold nothing of Orvane and are as
+#     before the install.
+#   installer_test.sh <win64-build-dir> <win32-build-dir> <source-dir>
 set -euo pipefail
-build=$(cd "$1" && pwd)
-source_dir=$(cd "$2" && pwd)
-export WINEPREFIX=$build/wine/prefix WINEDEBUG=-all
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-cp "$build/bin/orvane.exe" "$build/bin/orvanectl.exe" "$work/"
-sed 's/$/\r/' "$source_dir/packaging/README-windows.txt" >"$work/README.txt"
-setup=$work/orvane-test-setup.exe
-report=$(makensis -V4 -DVERSION=1.0.0 -DBIN="$work" -DREADME="$work/README.txt" \
-         -DOUT="$setup" "$source_dir/packaging/orvane.nsi")
-files=$(sed -n 's/^File: "\([^"]*\)".*/\1/p' <<<"$report" | sort | tr '\n' ' ')
-if [ "$files" != "README.txt orvane.exe orvanectl.exe " ]; then
-    echo "FAIL: the installer carries: $files"; exit 1
+win64=$(cd "$1" && pwd)
+win32=$(cd "$2" && pwd)
+source_dir=$(cd "$3" && pwd)
+if [ -z "${ORVANE_SMOKE_DISPLAY_READY:-}" ]; then
+    exec env ORVANE_SMOKE_DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+        bash "$0" "$@"
 fi
-echo "ok   file list: $files"
+export WINEDEBUG=-all
+# Wine's own desktop integration would copy the Start-menu entries into this machine's menus
+# (and record them in the prefix's registry): that is Wine's, not the installer's.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+work=$(mktemp -d)
+cleanup() {
+    for prefix in "$work"/prefix-*; do
+        [ -d "$prefix" ] && WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+step() { echo "ok   $*"; }
 
-dir=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Programs/Orvane
-menu="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Orvane"
-wine "$setup" /S /CurrentUser
-for f in orvane.exe orvanectl.exe README.txt uninstall.exe; do
-    [ -f "$dir/$f" ] || { echo "FAIL: $f was not installed in $dir"; exit 1; }
+# The installer, as scripts/package builds it.
+for arch in 64 32; do
+    build=$win64
+    [ "$arch" = 32 ] && build=$win32
+    mkdir -p "$work/w$arch"
+    cp "$build/bin/orvane.exe" "$build/bin/orvanectl.exe" "$work/w$arch/"
+    sed 's/$/\r/' "$source_dir/packaging/README-windows.txt" >"$work/w$arch/README.txt"
+    sed 's/$/\r/' "$source_dir/LICENSE" >"$work/w$arch/LICENSE.txt"
 done
-[ -f "$menu/Orvane.lnk" ] || { echo "FAIL: no Start-menu entry"; exit 1; }
-version=$(wine "$dir/orvanectl.exe" --version | tr -d '\r')
-[ "$version" = "orvanectl 1.0.0" ] || { echo "FAIL: installed orvanectl says: $version"; exit 1; }
-echo "ok   installed for the current user, with its Start-menu entry"
+setup=$work/orvane-1.0.0-setup.exe
+makensis -V2 -DVERSION=1.0.0 -DBIN64="$work/w64" -DBIN32="$work/w32" \
+    -DICON="$win64/res/icons/orvane.ico" -DOUT="$setup" "$source_dir/packaging/orvane.nsi" \
+    >/dev/null
+step "installer built"
 
-# The uninstaller copies itself away and goes on in the background: wait for it to finish.
-wine "$dir/uninstall.exe" /S /CurrentUser
-deadline=$((SECONDS + 60))
-while [ -e "$dir/orvane.exe" ] || [ -e "$menu" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || { echo "FAIL: the uninstaller left files behind"; exit 1; }
-    sleep 0.1
-done
-echo "ok   uninstalled"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvane'
+# Runs a command line exactly as Windows would from the registry or a shortcut.
+run_line() {
+    printf '%s\r\nexit %%ERRORLEVEL%%\r\n' "$1" >"$work/line.bat"
+    wine cmd /c "$(winepath -w "$work/line.bat")" >/dev/null 2>&1
+}
+# The files of the prefix's drive and the registry's mentions of Orvane.
+snapshot() {
+    (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -print | LC_ALL=C sort)
+    wineserver -w  # the registry is saved when the server ends
+    grep -il orvane "$WINEPREFIX"/*.reg || true
+}
+field() {
+    wine reg query "$1" /v "$2" /reg:64 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z]* *//p"
+}
+
+# check_install <arch> <mode> <expected dir (Windows)> <PE type>
+check_install() {
+    local arch=$1 mode=$2 dir=$3 pe=$4
+    export WINEPREFIX=$work/prefix-$arch
+    rm -rf "$WINEPREFIX"
+    WINEARCH=win$arch wine wineboot -i >/dev/null 2>&1
+    wineserver -w
+    local before
+    before=$(snapshot)
+
+    wine "$setup" /S "/$mode" || fail "$arch-bit $mode: the install failed"
+    local unix_dir
+    unix_dir=$(winepath -u "$dir")
+    for f in orvane.exe orvanectl.exe README.txt LICENSE.txt uninstall.exe; do
+        [ -f "$unix_dir/$f" ] || fail "$arch-bit $mode: no $f in $dir"
+    done
+    file "$unix_dir/orvane.exe" | grep -q "$pe" || fail "$arch-bit: $(file "$unix_dir/orvane.exe")"
+    local hive=HKCU
+    [ "$mode" = AllUsers ] && hive=HKLM
+    local k=${key/HKLM/$hive}
+    [ "$(field "$k" DisplayName)" = Orvane ] || fail "$mode: DisplayName"
+    [ "$(field "$k" DisplayVersion)" = 1.0.0 ] || fail "$mode: DisplayVersion"
+    [ -n "$(field "$k" Publisher)" ] || fail "$mode: Publisher"
+    [ "$(field "$k" DisplayIcon)" = "$dir\\orvane.exe,0" ] || fail "$mode: DisplayIcon"
+    [ "$(field "$k" InstallLocation)" = "$dir" ] || fail "$mode: InstallLocation"
+    [ -n "$(field "$k" EstimatedSize)" ] || fail "$mode: EstimatedSize"
+    local uninstall quiet
+    uninstall=$(field "$k" UninstallString)
+    quiet=$(field "$k" QuietUninstallString)
+    [ -n "$uninstall" ] && [ -n "$quiet" ] || fail "$mode: the uninstall strings"
+    step "$arch-bit Windows, $mode: installed in $dir ($pe), Apps entry complete"
+
+    # orvane.exe runs from the folder: reinstall and uninstall refuse and change nothing.
+    wine "$dir\\orvane.exe" >/dev/null 2>&1 &
+    local program=$!
+    local deadline=$((SECONDS + 60))
+    until xdotool search --onlyvisible --name '^Orvane V1\.0$' >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "orvane.exe did not show"
+        sleep 0.1
+    done
+    local stamp
+    stamp=$(stat -c '%Y %s' "$unix_dir"/*)
+    local status=0
+    wine "$setup" /S "/$mode" || status=$?
+    [ "$status" -ne 0 ] || fail "$mode: a silent reinstall while orvane.exe runs reported success"
+    run_line "$quiet" && fail "$mode: a silent uninstall while orvane.exe runs reported success"
+    [ "$(stat -c '%Y %s' "$unix_dir"/*)" = "$stamp" ] || fail "$mode: a refused step changed files"
+    [ "$(field "$k" DisplayName)" = Orvane ] || fail "$mode: a refused uninstall left no Apps entry"
+    step "$arch-bit Windows, $mode: while orvane.exe runs, reinstall ($status) and uninstall refuse"
+    xdotool search --onlyvisible --name '^Orvane V1\.0$' windowclose >/dev/null 2>&1 || true
+    kill "$program" 2>/dev/null || true
+    wait "$program" 2>/dev/null || true
+
+    # The uninstall as the Apps entry's quiet string runs it: no mode given, as from the
+    # Start-menu entry.
+    run_line "$quiet" || fail "$mode: the uninstall failed"
+    deadline=$((SECONDS + 30))
+    while [ -e "$unix_dir" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "$mode: $dir is still there after the uninstall: $(ls "$unix_dir")"
+        sleep 0.2
+    done
+    local after
+    after=$(snapshot)
+    if [ "$after" != "$before" ]; then
+        diff <(echo "$before") <(echo "$after") || true
+        fail "$arch-bit $mode: the prefix is not as before the install"
+    fi
+    step "$arch-bit Windows, $mode: uninstalled, nothing of Orvane left (files, %TEMP%, registry)"
+    wineserver -k >/dev/null 2>&1 || true
+}
+
+check_install 64 CurrentUser 'C:\users\'"$(id -un)"'\AppData\Local\Programs\Orvane' "x86-64"
+check_install 64 AllUsers 'C:\Program Files\Orvane' "x86-64"
+check_install 32 AllUsers 'C:\Program Files\Orvane' "Intel 80386"
+echo "installer: passed"

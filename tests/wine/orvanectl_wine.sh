@@ -1,53 +1,153 @@
 #!/usr/bin/env bash
-# orvanectl.exe under Wine against the simulated module (orvane-sim, a Linux program, on a
-# pty that Wine's COM1 points at): READ, WRITE, READ again, a module that never answers, and a
-# module whose bridge is pulled out during READ.
-#   orvanectl_wine.sh <win64-build-dir> <native orvane-sim> <pty modem shim .so>
+# orvanectl.exe under Wine against simulated modules (orvane-sim, a Linux program, on ptys
+# that Wine's COM ports point at): READ, WRITE with its read-back, a module that never
+# answers, a bridge pulled out during READ, port names (COM57, lower case, \\.\COMn), the
+# read-back finding other values, the programming record shared by eight processes, a record
+# that cannot be kept, and several ports at once with one failing.
+#   orvanectl_wine.sh <windows-build-dir> <native orvane-sim> <pty modem shim .so>
 set -euo pipefail
 build=$(cd "$1" && pwd)
 sim=$2
 shim=$3
 export WINEPREFIX=$build/wine/prefix WINEDEBUG=-all
 exe=$build/bin/orvanectl.exe
-link=$build/wine/ttyCOM1
 failures=0
+work=$(mktemp -d)
+modules=()
+stop_modules() {
+    local pid
+    for pid in "${modules[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${modules[@]}"; do wait "$pid" 2>/dev/null || true; done
+    modules=()
+}
+trap 'stop_modules; rm -rf "$work"' EXIT
 
-# run_case <name> <expected status> <expected output start> <sim options...> -- <orvanectl args...>
-run_case() {
+pass() { echo "ok   $1"; }
+fail() { echo "FAIL $1"; shift; printf '%s\n' "$@"; failures=$((failures + 1)); }
+
+# start_module <n> [simulator options...]: a module on COM<n>, its frames logged in
+# $work/com<n>.log.
+start_module() {
+    local n=$1
+    shift
+    rm -f "$work/com$n.log" "$work/com$n.out"
+    "$sim" --no-pace --link "$build/wine/ttyCOM$n" --log "$work/com$n.log" "$@" \
+        >"$work/com$n.out" 2>&1 &
+    modules+=($!)
+    local deadline=$((SECONDS + 30))
+    until [ -s "$work/com$n.out" ] && [ -L "$build/wine/ttyCOM$n" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || { echo "module on COM$n did not start"; exit 1; }
+        sleep 0.02
+    done
+}
+frames() { grep -c ' RX ' "$1" 2>/dev/null || true; }
+
+# ctl <orvanectl args...>: its output (stdout and stderr, CR removed); its exit status.
+ctl() {
+    local status=0
+    env LD_PRELOAD="$shim" wine "$exe" "$@" </dev/null >"$work/ctl.out" 2>&1 || status=$?
+    tr -d '\r' <"$work/ctl.out"
+    return "$status"
+}
+
+# expect <name> <status> <output start> <orvanectl args...>: one run against the modules up.
+expect() {
     local name=$1 want_status=$2 want_out=$3
     shift 3
-    local sim_args=()
-    while [ "$1" != "--" ]; do sim_args+=("$1"); shift; done
-    shift
-    local out status
-    out=$("$sim" --no-pace --link "$link" "${sim_args[@]}" --exec -- \
-          env LD_PRELOAD="$shim" wine "$exe" "$@" 2>&1 </dev/null | tail -n +2 | tr -d '\r') \
-        && status=0 || status=$?
+    local out status=0
+    out=$(ctl "$@") || status=$?
     if [ "$status" -ne "$want_status" ] || [[ "$out" != "$want_out"* ]]; then
-        echo "FAIL $name: status $status (want $want_status), output:"; echo "$out"
-        failures=$((failures + 1))
+        fail "$name: status $status (want $want_status)" "$out"
     else
-        echo "ok   $name"
+        pass "$name"
     fi
 }
 
-state=$(mktemp -d)
-trap 'rm -rf "$state"' EXIT
+start_module 1
+expect read 0 "Baud-rate : 512 / Frequency : 457.5750" read
+expect "write, read back" 0 "success, verified" write --rate 1200 --freq 4200000
+expect "read after write" 0 "Baud-rate : 1200 / Frequency : 420.0000" read
+expect "lower-case name" 0 "Baud-rate : 1200" --port com1 read
+expect 'device name \\.\COM1' 0 "Baud-rate : 1200" --port '\\.\COM1' read
+expect refused 2 "<!> Data error" write --rate 512 --freq 457575
+stop_modules
 
-run_case read 0 "Baud-rate : 512 / Frequency : 457.5750" -- read
-run_case write 0 "success" --rate-code 5 --frequency 4575750 -- write --rate 1200 --freq 4200000
-# A module that keeps what WRITE stored: one simulator for the write and the read after it.
-out=$("$sim" --no-pace --link "$link" --exec -- bash -c \
-      'env LD_PRELOAD="$0" wine "$1" write --rate 1200 --freq 4200000 </dev/null &&
-       env LD_PRELOAD="$0" wine "$1" read </dev/null' "$shim" "$exe" 2>&1 | tr -d '\r')
-if grep -qx "Baud-rate : 1200 / Frequency : 420.0000" <<<"$out"; then
-    echo "ok   write then read"
+start_module 57
+expect "COM57" 0 "Baud-rate : 512" --port COM57 read
+ports=$(ctl ports)
+grep -q '^COM57 ' <<<"$ports" && pass "ports lists COM57" || fail "ports lists COM57" "$ports"
+json=$(ctl --json ports)
+if grep -q '"source":"registry"' <<<"$json" && ! grep -qiE 'sysfs|/dev/' <<<"$json"; then
+    pass "ports --json speaks of Windows"
 else
-    echo "FAIL write then read:"; echo "$out"; failures=$((failures + 1))
+    fail "ports --json speaks of Windows" "$json"
 fi
-run_case silent 1 "<!> Please confirm 'Zuv" --silent -- read
-run_case hang-up 3 "<!> Please confirm 'Zuv"$'\n'"orvanectl: device removed" \
-    --hang-up-after-frame 1 -- read
-run_case refused 2 "<!> Data error" -- write --rate 512 --freq 457575
+missing=$(ctl --port COM42 read || true)
+if grep -q "Device Manager" <<<"$missing" && ! grep -q "/dev/" <<<"$missing"; then
+    pass "a missing port's hint speaks of Windows"
+else
+    fail "a missing port's hint speaks of Windows" "$missing"
+fi
+stop_modules
+
+start_module 1 --silent
+expect silent 1 "<!> Please confirm 'Zuv" read
+stop_modules
+start_module 1 --hang-up-after-frame 1
+expect hang-up 3 "<!> Please confirm 'Zuv"$'\n'"orvanectl: device removed" read
+stop_modules
+start_module 1 --ignore-write
+expect "read-back finds the old values" 1 \
+    "verify failed: module holds 512 / 457.5750, expected 1200 / 420.0000" \
+    write --rate 1200 --freq 4200000
+stop_modules
+
+# The record: eight processes on eight ports append to one file at once.
+record_win='C:\orvane-record.jsonl'
+record=$WINEPREFIX/drive_c/orvane-record.jsonl
+rm -f "$record"
+for n in 1 2 3 4 5 6 7 8; do start_module "$n"; done
+pids=()
+for n in 1 2 3 4 5 6 7 8; do
+    env LD_PRELOAD="$shim" wine "$exe" --port "COM$n" --record "$record_win" read \
+        </dev/null >/dev/null 2>&1 &
+    pids+=($!)
+done
+statuses=0
+for pid in "${pids[@]}"; do wait "$pid" || statuses=$((statuses + 1)); done
+if [ "$statuses" -eq 0 ] && python3 - "$record" <<'PY'
+import json, sys
+lines = [line for line in open(sys.argv[1], encoding="utf-8").read().splitlines() if line]
+ports = {json.loads(line)["port"] for line in lines}
+sys.exit(0 if len(lines) == 8 and len(ports) == 8 else 1)
+PY
+then
+    pass "a record shared by eight processes: eight whole lines"
+else
+    fail "a record shared by eight processes" "$(cat "$record" 2>/dev/null)"
+fi
+stop_modules
+
+start_module 1
+expect "a record that cannot be kept" 2 "orvanectl: the record" \
+    --record 'C:\no-such-folder\record.jsonl' write --rate 512 --freq 4575750
+[ "$(frames "$work/com1.log")" -eq 0 ] && pass "no frame before the record is sure" ||
+    fail "no frame before the record is sure" "$(cat "$work/com1.log")"
+stop_modules
+
+# Several ports at once, one of them silent.
+start_module 1
+start_module 2 --silent
+start_module 3
+status=0
+out=$(ctl --port COM1 --port COM2 --port COM3 write --rate 1200 --freq 4200000) || status=$?
+if [ "$status" -eq 1 ] && grep -qx "COM1: success, verified" <<<"$out" &&
+    grep -qx "COM3: success, verified" <<<"$out" &&
+    grep -qx "COM2: <!> Please confirm 'Zuv'" <<<"$out"; then
+    pass "three ports, one silent: each its own outcome, status 1"
+else
+    fail "three ports, one silent: status $status" "$out"
+fi
+stop_modules
 
 [ "$failures" -eq 0 ]

@@ -17,9 +17,16 @@ case $action in
 start)
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         wine wineboot -i >>"$log" 2>&1
-        # COM1 is a link of our own, re-pointed at each simulated module's pty.
-        wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$build/wine/ttyCOM1" /f \
-            >>"$log" 2>&1
+        # COM1 to COM9 are links of our own, re-pointed at each simulated module's pty; COM57
+        # stands for a bench PC's high-numbered bridge.
+        for n in 1 2 3 4 5 6 7 8 9 57; do
+            wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /t REG_SZ \
+                /d "$build/wine/ttyCOM$n" /f >>"$log" 2>&1
+        done
+        # Wine's own fonts and a Hangul font, so that the window looks as it does on Windows.
+        for font in /usr/share/fonts/truetype/nanum/NanumGothic.ttf; do
+            [ -f "$font" ] && ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+        done
         wineserver -k >>"$log" 2>&1 || true
         wineserver -w >>"$log" 2>&1 || true
     fi
@@ -27,7 +34,14 @@ start)
     # the prefix's services start here, once: a program that started them would leave them
     # holding its output open, and its caller waiting.
     wineserver -p </dev/null >>"$log" 2>&1 || true
-    wine cmd.exe /c exit </dev/null >>"$log" 2>&1
+    if ! wine cmd.exe /c exit </dev/null >>"$log" 2>&1; then
+        # A prefix made before 32-bit Wine was installed stops working once it is: make it
+        # again.
+        wineserver -k >>"$log" 2>&1 || true
+        wineserver -w >>"$log" 2>&1 || true
+        rm -rf "$WINEPREFIX"
+        exec bash "$0" start "$build"
+    fi
     ;;
 stop)
     wineserver -k >>"$log" 2>&1 || true

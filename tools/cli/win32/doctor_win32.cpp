@@ -11,8 +11,9 @@ Diagnosis Diagnose(const std::string& nameOrPath) {
     Diagnosis d;
     const std::optional<std::string> path = ResolvePortName(nameOrPath);
     if (!path) {
-        d.findings.push_back({false, nameOrPath + " is not a port name",
-                              "use COM1 to COM50 (orvanectl ports lists the ports Windows knows)"});
+        d.findings.push_back({false, "\"" + nameOrPath + "\" is not a port name",
+                              "use COM1 to COM255 or \\\\.\\COMn (orvanectl ports lists the "
+                              "ports Windows knows)"});
         return d;
     }
     const std::string name = path->substr(4);  // after \\.\ .
