@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # orvane.exe, the native Windows window, under Wine on its own Xvfb display, driven the way a
 # person drives it: pointer clicks and keys through X (xdotool), with the frames read from the
-# simulated module's log (COM1 is its pty). OPEN, READ, WRITE, F1; then a bridge pulled out
-# during READ gives the removal box; CLOSE ends the program.
+# simulated module's log (COM1 is its pty). Another program's window messages first (the
+# window must shrug them off), then OPEN, READ, WRITE, F1, the about box centred over the
+# window; a flooding device's box that blocks nothing and comes once across CLOSE and OPEN; a
+# bridge pulled out during READ gives the removal box; CLOSE ends the program.
 #   window_wine_smoke.sh <win64-build-dir> <native orvane-sim> <pty modem shim .so> [shot.png]
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -50,13 +52,77 @@ start_window() {
 
 start_window
 step "window up"
+wine "$build/bin/send_messages.exe" </dev/null >>"$work/out.txt" 2>&1 ||
+    fail "another program's messages: send_messages ended with status $?"
+has_main || fail "the window is gone after another program's messages"
+step "WM_USER+1..+8 and WM_APP+0..+16 from another program: the window lives on"
 exercise_read_write
 if [ -n "$shot" ]; then
     import -window root "$shot" || true
 fi
+# The about box, from the system menu (Alt+Space; its last entry, above which Wine puts an
+# "About Wine" of its own), is centred over the window.
+about() { xdotool search --onlyvisible --name '^Orvane 정보$' 2>/dev/null | head -n 1; }
+about_up() {
+    xdotool windowfocus --sync "$(main_window)" key alt+space
+    sleep 0.2  # the menu opens before it takes keys
+    xdotool key Up Return
+    local deadline=$((SECONDS + 3))
+    until [ -n "$(about)" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+tries=0
+until about_up; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 5 ] || fail "the about box did not open from the system menu"
+    xdotool key Escape
+done
+centre_of() {
+    xdotool getwindowgeometry "$1" |
+        awk '/Position/ { split($2, p, ","); x = p[1]; y = p[2] }
+             /Geometry/ { split($2, g, "x"); printf "%d %d", x + g[1] / 2, y + g[2] / 2 }'
+}
+read -r ax ay <<<"$(centre_of "$(about)")"
+read -r mx my <<<"$(centre_of "$(main_window)")"
+[ $((ax - mx)) -le 2 ] && [ $((mx - ax)) -le 2 ] && [ $((ay - my)) -le 2 ] &&
+    [ $((my - ay)) -le 2 ] || fail "the about box's centre ($ax, $ay) is not the window's ($mx, $my)"
+xdotool windowfocus --sync "$(about)" key Return
+no_about() { [ -z "$(about)" ]; }
+wait_for "the about box to close" no_about
+step "about box centred over the window"
+
 click $IDCANCEL
 expect_program_end
 step "CLOSE ended the program"
+
+# A device that floods: the box blocks nothing; after CLOSE and OPEN with the box still up,
+# the new port's full ring brings no second box; once the port is closed none follows.
+start_window --flood
+click $IDC_BTN_OPEN
+wait_for "the buff full box" has_box
+# (Centred on the screen, it leaves the port's CLOSE free: Wine keeps its own idea of where a
+# window is, so it is not moved from outside.)
+click $IDC_BTN_CLOSE_PORT
+click $IDC_BTN_OPEN
+for _ in $(seq 40); do  # a watch for something that must not come, not a wait
+    [ "$(xdotool search --onlyvisible --name '^orvane$' | wc -l)" -le 1 ] ||
+        fail "a second box came after CLOSE and OPEN"
+    sleep 0.05
+done
+click $IDC_BTN_CLOSE_PORT
+# Its OK, by pointer: the box runs on a thread of its own.
+eval "$(xdotool getwindowgeometry --shell "$(box)")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 22)) click 1
+wait_for "the buff full box to close" no_box
+for _ in $(seq 20); do
+    has_box && fail "a box came after the port was closed"
+    sleep 0.05
+done
+click $IDCANCEL
+expect_program_end
+step "flood: one box across CLOSE and OPEN, none after CLOSE, CLOSE ended the program"
 
 # The bridge goes right after the PORT query: no reply can come, so the box is the removal's.
 start_window --hang-up-after-frame 1

@@ -1,0 +1,104 @@
+// CCommPort's Windows part under Wine: a transfer that a driver leaves pending ends when Close
+// asks, and a port that an earlier program left with flow control on is clean after Open.
+// The second needs a COM port with a simulated module behind it (ORVANE_TEST_PORT, set by
+// tests/wine/serial_wine.sh); without one it is skipped.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "serial/comm_port.h"
+#include "serial/win32/overlapped_transfer.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A read on a pipe that nobody writes to stays pending until it is cancelled.
+TEST(OverlappedTransfer, PendingReadEndsWhenStopIsSet) {
+    const std::string name = "\\\\.\\pipe\\orvane-test-" + std::to_string(GetCurrentProcessId());
+    const HANDLE server = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                           PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    const HANDLE client = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    ASSERT_NE(client, INVALID_HANDLE_VALUE);
+    OVERLAPPED ovl{};
+    ovl.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    char buffer[64];
+
+    auto transfer = std::async(std::launch::async, [&] {
+        return OverlappedTransfer(client, ovl, stop, [&](DWORD* count, OVERLAPPED* o) {
+            return ReadFile(client, buffer, sizeof buffer, count, o);
+        });
+    });
+    EXPECT_EQ(transfer.wait_for(200ms), std::future_status::timeout) << "the read is pending";
+    SetEvent(stop);
+    // A generous bound, only so that a hang fails the test instead of the whole run.
+    ASSERT_EQ(transfer.wait_for(30s), std::future_status::ready) << "the read did not end";
+    EXPECT_EQ(transfer.get(), 0u);
+    EXPECT_EQ(WaitForSingleObject(ovl.hEvent, 0), WAIT_OBJECT_0) << "the read was not ended";
+
+    CloseHandle(stop);
+    CloseHandle(ovl.hEvent);
+    CloseHandle(client);
+    CloseHandle(server);
+}
+
+class OnComPort : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* port = std::getenv("ORVANE_TEST_PORT");
+        if (port == nullptr || *port == 0) GTEST_SKIP() << "no COM port with a module";
+        m_port = port;
+    }
+    std::string m_port;
+};
+
+TEST_F(OnComPort, FlowControlLeftOnByAnEarlierProgramIsOffAfterOpen) {
+    {
+        const std::string path = "\\\\.\\" + m_port;
+        const HANDLE earlier = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                           OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(earlier, INVALID_HANDLE_VALUE);
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        ASSERT_TRUE(GetCommState(earlier, &dcb));
+        dcb.BaudRate = 115200;
+        dcb.fOutxCtsFlow = TRUE;
+        dcb.fRtsControl = RTS_CONTROL_HANDSHAKE;
+        dcb.fOutX = TRUE;
+        dcb.fInX = TRUE;
+        ASSERT_TRUE(SetCommState(earlier, &dcb));
+        DCB check{};
+        check.DCBlength = sizeof check;
+        ASSERT_TRUE(GetCommState(earlier, &check));
+        ASSERT_TRUE(check.fOutxCtsFlow) << "this port does not keep hardware flow control";
+        CloseHandle(earlier);
+    }
+    CCommPort port;
+    ASSERT_TRUE(port.Open(m_port, 9600, 8, TWOSTOPBITS, NOPARITY));
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    ASSERT_TRUE(GetCommState(reinterpret_cast<HANDLE>(port.m_hPort), &dcb));
+    EXPECT_FALSE(dcb.fOutxCtsFlow) << "hardware flow control (CTS)";
+    EXPECT_FALSE(dcb.fOutxDsrFlow) << "hardware flow control (DSR)";
+    EXPECT_NE(dcb.fRtsControl, static_cast<DWORD>(RTS_CONTROL_HANDSHAKE));
+    EXPECT_FALSE(dcb.fOutX) << "software flow control (output)";
+    EXPECT_FALSE(dcb.fInX) << "software flow control (input)";
+    EXPECT_EQ(dcb.BaudRate, 9600u);
+    EXPECT_EQ(dcb.ByteSize, 8);
+    EXPECT_EQ(dcb.StopBits, TWOSTOPBITS);
+    EXPECT_EQ(dcb.Parity, NOPARITY);
+    port.Close();
+}
+
+}  // namespace
+}  // namespace orvane
