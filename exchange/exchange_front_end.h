@@ -3,6 +3,7 @@
 // comes on the user-interface thread, from inside the exchange.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace orvane {
@@ -19,6 +20,12 @@ public:
     virtual void SetStatusText(const std::string& text) = 0;
     // Sets the progress bar's position (0..100).
     virtual void SetProgressPos(int position) = 0;
+    // How often, in milliseconds, the front end shows a new position: the paced waits need not
+    // wake more often than that between the moments an exchange acts (0: every step;
+    // kNeverShown: only at the end of each stage). Positions are still all set, in order,
+    // none before its time.
+    static constexpr uint32_t kNeverShown = UINT32_MAX;
+    virtual uint32_t ProgressInterval() const { return 0; }
     // Shows READ's result text and returns once the user has seen it.
     virtual void ShowResultBox(const std::string& text) = 0;
     // The selected data-rate text ("512" or "1200") and the frequency edit's text.

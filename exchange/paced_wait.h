@@ -6,8 +6,16 @@
 // dialog's keyboard filter. It sleeps between events instead of polling. PumpWait(0) returns
 // at once and dispatches nothing.
 //
-// StepProgress(first, end, step) runs end - first steps: for p = first .. end - 1, one
-// PumpWait(step), then the progress bar set to p. `end` itself is never shown.
+// PumpWaitSince(start, ms) is the same wait measured from `start`, a tick count read earlier.
+//
+// StepProgress(first, end, step) runs end - first steps: for p = first .. end - 1, a paced wait,
+// then the progress bar set to p. `end` itself is never shown. The steps keep to a schedule
+// laid from the stage's start: position first + i is set once at least (i + 1) * step ms have
+// passed since the stage began. A step that a late wake-up made long is not added to the next,
+// so the stage lasts its nominal (end - first) * step ms on any system whose timers wake a
+// little late (Wine's, about a millisecond a wait), not that plus a millisecond a step. The
+// thread wakes only as often as the front end shows positions (ProgressInterval): the
+// positions due meanwhile are then set together, in order.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +25,7 @@ namespace orvane {
 class IExchangeFrontEnd;
 
 void PumpWait(uint32_t ms);
+void PumpWaitSince(uint32_t startTick, uint32_t ms);
 void StepProgress(IExchangeFrontEnd& frontEnd, int first, int end, uint32_t step);
 
 }  // namespace orvane

@@ -79,6 +79,8 @@ public:
     void EnableExchangeButtons(bool enable) override;
     void SetStatusText(const std::string& text) override;
     void SetProgressPos(int position) override;
+    // The bar shows at most about 30 positions a second.
+    uint32_t ProgressInterval() const override { return 33; }
     void ShowResultBox(const std::string& text) override;
     std::string DataRateText() override;
     std::string FrequencyText() override;

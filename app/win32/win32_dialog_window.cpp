@@ -333,7 +333,22 @@ void Win32DialogWindow::SetProgressRange(int id, int low, int high) {
 }
 
 void Win32DialogWindow::SetProgressPos(int id, int position) {
-    SendDlgItemMessageA(m_hwnd, id, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    // The bar repaints itself at once on each position; at the 1 ms steps of an exchange that
+    // is most of the program's work. It is shown at most about 30 times a second (always its
+    // start, its end and the last position before a box), which the eye cannot tell apart.
+    m_barId = id;
+    m_barWanted = position;
+    const auto now = std::chrono::steady_clock::now();
+    if (position == 0 || position >= 100 || now - m_barShownAt >= kBarInterval) {
+        ShowBarPosition();
+    }
+}
+
+void Win32DialogWindow::ShowBarPosition() {
+    if (m_barId == 0 || m_barWanted == m_barShown) return;
+    SendDlgItemMessageA(m_hwnd, m_barId, PBM_SETPOS, static_cast<WPARAM>(m_barWanted), 0);
+    m_barShown = m_barWanted;
+    m_barShownAt = std::chrono::steady_clock::now();
 }
 
 void Win32DialogWindow::ShowModelessMessage(const std::string& text,
@@ -350,6 +365,7 @@ void Win32DialogWindow::ShowModelessMessage(const std::string& text,
 }
 
 void Win32DialogWindow::ShowMessage(const std::string& text, bool owned) {
+    ShowBarPosition();  // the bar as it stands while the box is up
     static const std::string caption = AppName();
     MessageBoxA(owned ? m_hwnd : nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
 }

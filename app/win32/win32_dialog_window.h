@@ -10,6 +10,7 @@
 #include <dbt.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,6 +64,8 @@ private:
     // The keyboard filter of the dialog's own loop (not of the paced waits).
     Filtered PreTranslateMessage(MSG& msg);
     void WriteControlMap();
+    // Sends the progress position last asked for, if the bar does not show it yet.
+    void ShowBarPosition();
 
     HINSTANCE m_instance;
     HWND m_hwnd = nullptr;
@@ -76,6 +79,11 @@ private:
     std::vector<HDEVNOTIFY> m_classWatches;  // the device classes, registered on first OPEN
     Win32EventLoop m_loop;                   // the paced waits' pump
     HwndPortNotify m_notify;
+    static constexpr std::chrono::milliseconds kBarInterval{33};
+    int m_barId = 0;       // the progress bar's id, once a position was asked for
+    int m_barWanted = -1;  // the position last asked for
+    int m_barShown = -1;   // the position the bar shows
+    std::chrono::steady_clock::time_point m_barShownAt;
     // The modeless box: set by its thread once the user has closed it (release/acquire, before
     // WM_APP_MODELESS_CLOSED is posted), and what to run then.
     std::shared_ptr<std::atomic<bool>> m_modelessDone;

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include <functional>
+
 #include <thread>
 #include <vector>
 
@@ -24,6 +28,7 @@ public:
     void SetProgressPos(int position) override {
         positions.push_back(position);
         ticks.push_back(GetTickCount());
+        if (onPosition) onPosition(position);
     }
     void ShowResultBox(const std::string&) override {}
     std::string DataRateText() override { return {}; }
@@ -33,6 +38,7 @@ public:
     void EmptyReply() override {}
     std::vector<int> positions;
     std::vector<uint32_t> ticks;
+    std::function<void(int)> onPosition;
 };
 
 class PacedWait : public ::testing::Test {
@@ -80,17 +86,52 @@ TEST_F(PacedWait, DeliversEventsPostedFromAnotherThreadDuringTheWait) {
     EXPECT_FALSE(InPacedWait());
 }
 
-TEST_F(PacedWait, StepProgressSetsFirstToEndMinusOneEachAfterAtLeastOneStep) {
+// Position first + i comes once at least (i + 1) steps have passed since the stage began: on
+// schedule, in order, and never before its time.
+TEST_F(PacedWait, StepProgressSetsFirstToEndMinusOneEachOnItsSchedule) {
     TickFrontEnd ui;
     const uint32_t start = GetTickCount();
     StepProgress(ui, 0, 10, 2);
     const std::vector<int> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     EXPECT_EQ(ui.positions, expected);
     uint32_t previous = start;
-    for (uint32_t tick : ui.ticks) {
-        EXPECT_GE(static_cast<uint32_t>(tick - previous), 2u);
-        previous = tick;
+    for (size_t i = 0; i < ui.ticks.size(); ++i) {
+        EXPECT_GE(static_cast<uint32_t>(ui.ticks[i] - start), 2u * (i + 1)) << "position " << i;
+        EXPECT_GE(static_cast<uint32_t>(ui.ticks[i] - previous), 0u);
+        previous = ui.ticks[i];
     }
+}
+
+// A pump that counts how often a wait had to sleep.
+class CountingPump : public IEventPump {
+public:
+    void DispatchPending() override {}
+    void WaitUntil(std::chrono::steady_clock::time_point deadline) override {
+        ++sleeps;
+        std::this_thread::sleep_until(deadline);
+    }
+    int sleeps = 0;
+};
+
+// A step that ran long (a handler that took its time, a late wake-up) is not added to the
+// rest of the stage: the positions already due come without sleeping, then the schedule goes
+// on.
+TEST(StepProgressSchedule, PositionsAlreadyDueComeWithoutSleeping) {
+    CountingPump pump;
+    SetEventPump(&pump);
+    TickFrontEnd ui;
+    std::vector<int> sleepsAt;
+    ui.onPosition = [&](int position) {
+        sleepsAt.push_back(pump.sleeps);
+        if (position == 0) SetTickCountForTest(GetTickCount() + 15);  // 15 ms gone at once
+    };
+    const uint32_t start = GetTickCount();
+    StepProgress(ui, 0, 10, 2);
+    SetEventPump(nullptr);
+    ASSERT_EQ(sleepsAt.size(), 10u);
+    // Positions 1 to 7 were due at 4 to 16 ms: already past when position 0 was set.
+    EXPECT_EQ(sleepsAt[7], sleepsAt[0]) << "overdue positions slept";
+    EXPECT_GE(static_cast<uint32_t>(ui.ticks[9] - start), 20u);
 }
 
 TEST(PacedWaitWithoutPump, SleepsItsDuration) {

@@ -1,15 +1,17 @@
 // Another run of this program, for one port of a multi-port run (tools/cli/multi_port.h). Its
-// standard output comes back line by line; its standard error is ours. The platform's file:
-// tools/cli/posix/child_process_posix.cpp, tools/cli/win32/child_process_win32.cpp.
+// standard output comes back line by line through the caller's event loop; its standard
+// error is ours. The platform's file: tools/cli/posix/child_process_posix.cpp (the loop watches
+// the pipe), tools/cli/win32/child_process_win32.cpp (a reader thread posts to the loop).
 //
-// Start, Interrupt and Wait on the main thread. The callbacks run on a reader thread of the
-// child's own: they must only hand the line on (post it to a loop).
+// Everything on the loop's thread: Start, Interrupt, Wait and the callbacks.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/console_event_loop.h"
 
 namespace orvane::cli {
 
@@ -21,10 +23,12 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     // Runs this program's own executable with `args` (without the program name). `onLine`
-    // gets each line of its output without the line end; `onEnd` once its output has ended.
-    // False, with the reason in `error`, when it could not be started.
-    bool Start(const std::vector<std::string>& args, std::function<void(std::string)> onLine,
-               std::function<void()> onEnd, std::string& error);
+    // gets each line of its output without the line end, `onEnd` is called once its output
+    // has ended; both run in `loop`, which must outlive the child. False, with the reason in
+    // `error`, when it could not be started.
+    bool Start(const std::vector<std::string>& args, ConsoleEventLoop& loop,
+               std::function<void(std::string)> onLine, std::function<void()> onEnd,
+               std::string& error);
 
     // Passes an interrupt on: on POSIX the signal for `status` (128 + signal); on Windows
     // nothing, since the console's own event reaches every process attached to it.

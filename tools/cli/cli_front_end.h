@@ -22,6 +22,8 @@ public:
     struct Settings {
         // Called with each progress position (0..100) the exchanges set; none: no progress.
         std::function<void(int)> progress;
+        // How often, in ms, `progress` shows a position (IExchangeFrontEnd::ProgressInterval).
+        uint32_t progressInterval = 33;
         bool trace = false;     // hex trace on stderr
         std::string tracePrefix;  // put before each trace line (the port, with several)
         bool quiet = false;     // no result text on stdout (JSON mode prints its own)
@@ -54,6 +56,9 @@ public:
     void EnableExchangeButtons(bool) override {}
     void SetStatusText(const std::string& text) override { m_status = text; }
     void SetProgressPos(int position) override;
+    uint32_t ProgressInterval() const override {
+        return m_settings.progress ? m_settings.progressInterval : kNeverShown;
+    }
     void ShowResultBox(const std::string& text) override;
     // The result box's text of the last READ (the front end shows it only when not quiet).
     const std::string& LastResultText() const { return m_resultText; }

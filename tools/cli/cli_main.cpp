@@ -76,6 +76,7 @@ int RunOnePort(const Options& options, RecordFile* record) {
         settings.progress = [](const char* phase, int position) {
             if (position % 5 == 0) std::cout << WorkerProgressLine(phase, position) << std::endl;
         };
+        settings.progressInterval = 250;
         settings.onInterrupted = [](const JobResult& job) {
             std::cout << WorkerMessageLine(false, job.message) << '\n'
                       << WorkerJsonLine(JobJson(job)) << std::endl;

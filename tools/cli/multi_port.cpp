@@ -128,15 +128,11 @@ int RunManyPorts(const Options& options) {
         PortRun& run = *runs[i];
         std::string error;
         const bool started = run.child.Start(
-            WorkerArgs(options, options.ports[i]),
-            [&loop, &run](std::string line) {
-                loop.Post([&run, line = std::move(line)] { TakeLine(run, line); });
-            },
-            [&loop, &run, &ended] {
-                loop.Post([&run, &ended] {
-                    run.ended = true;
-                    ++ended;
-                });
+            WorkerArgs(options, options.ports[i]), loop,
+            [&run](const std::string& line) { TakeLine(run, line); },
+            [&run, &ended] {
+                run.ended = true;
+                ++ended;
             },
             error);
         if (!started) {

@@ -96,6 +96,7 @@ JobResult RunPortJob(const Options& options, const std::string& port,
         progress = [&phase, &settings](int position) { settings.progress(phase, position); };
     }
     CliFrontEnd ui({.progress = progress,
+                    .progressInterval = settings.progressInterval,
                     .trace = settings.trace,
                     .tracePrefix = settings.tracePrefix,
                     .quiet = true});

@@ -53,6 +53,7 @@ struct JobSettings {
     // Each progress position, 0..100, with the phase it belongs to ("read", "write", or
     // "verify" for a write's read-back); may be empty.
     std::function<void(const char* phase, int position)> progress;
+    uint32_t progressInterval = 33;  // how often, in ms, `progress` shows a position
     bool trace = false;
     std::string tracePrefix;
     RecordFile* record = nullptr;  // where to append the operation; may be null

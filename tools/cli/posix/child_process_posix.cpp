@@ -1,6 +1,6 @@
 // A child run of orvanectl on POSIX: posix_spawn of /proc/self/exe with its stdout on a pipe,
 // every signal unblocked and at its default (the parent blocks the interrupts it takes
-// itself), and a reader thread for the pipe.
+// itself); the loop watches the pipe.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,7 +9,7 @@
 
 #include <cerrno>
 #include <system_error>
-#include <thread>
+#include <utility>
 
 #include "tools/cli/child_process.h"
 
@@ -20,17 +20,23 @@ namespace orvane::cli {
 struct ChildProcess::OsState {
     pid_t pid = -1;
     int status = -1;
-    std::thread reader;
+    int out = -1;  // our end of its stdout, while it is open
+    ConsoleEventLoop* loop = nullptr;
+    int watch = 0;
+    std::string pending;  // a line not yet ended
 };
 
 ChildProcess::ChildProcess() : m_os(std::make_unique<OsState>()) {}
 
 ChildProcess::~ChildProcess() {
+    if (m_os->out >= 0) {
+        m_os->loop->Unwatch(m_os->watch);
+        ::close(m_os->out);
+    }
     if (m_os->pid > 0) Wait();
-    if (m_os->reader.joinable()) m_os->reader.join();
 }
 
-bool ChildProcess::Start(const std::vector<std::string>& args,
+bool ChildProcess::Start(const std::vector<std::string>& args, ConsoleEventLoop& loop,
                          std::function<void(std::string)> onLine, std::function<void()> onEnd,
                          std::string& error) {
     int out[2];
@@ -69,23 +75,29 @@ bool ChildProcess::Start(const std::vector<std::string>& args,
         error = std::generic_category().message(spawned);
         return false;
     }
-    m_os->reader = std::thread([fd = out[0], onLine = std::move(onLine),
-                                onEnd = std::move(onEnd)] {
-        std::string pending;
+    m_os->out = out[0];
+    m_os->loop = &loop;
+    ::fcntl(m_os->out, F_SETFL, O_NONBLOCK);
+    OsState* os = m_os.get();
+    m_os->watch = loop.Watch(m_os->out, [os, onLine = std::move(onLine),
+                                         onEnd = std::move(onEnd)] {
         char buffer[4096];
         for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            const ssize_t n = ::read(os->out, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EAGAIN) return;  // all there was; more wakes us again
             if (n <= 0) break;
-            pending.append(buffer, static_cast<size_t>(n));
-            for (size_t end = pending.find('\n'); end != std::string::npos;
-                 end = pending.find('\n')) {
-                onLine(pending.substr(0, end));
-                pending.erase(0, end + 1);
+            os->pending.append(buffer, static_cast<size_t>(n));
+            for (size_t end = os->pending.find('\n'); end != std::string::npos;
+                 end = os->pending.find('\n')) {
+                onLine(os->pending.substr(0, end));
+                os->pending.erase(0, end + 1);
             }
         }
-        if (!pending.empty()) onLine(pending);
-        ::close(fd);
+        if (!os->pending.empty()) onLine(std::exchange(os->pending, {}));
+        os->loop->Unwatch(os->watch);
+        ::close(os->out);
+        os->out = -1;
         onEnd();
     });
     return true;

@@ -1,6 +1,6 @@
 // A child run of orvanectl.exe on Windows: CreateProcess of this module's own file with its
 // standard output on an anonymous pipe (standard error and input shared with ours, and so the
-// console and its Ctrl-C), and a reader thread for the pipe.
+// console and its Ctrl-C), and a reader thread for the pipe that posts to the loop.
 #include <windows.h>
 
 #include <thread>
@@ -44,7 +44,7 @@ ChildProcess::~ChildProcess() {
     if (m_os->reader.joinable()) m_os->reader.join();
 }
 
-bool ChildProcess::Start(const std::vector<std::string>& args,
+bool ChildProcess::Start(const std::vector<std::string>& args, ConsoleEventLoop& loop,
                          std::function<void(std::string)> onLine, std::function<void()> onEnd,
                          std::string& error) {
     char self[MAX_PATH * 4] = {};
@@ -80,7 +80,9 @@ bool ChildProcess::Start(const std::vector<std::string>& args,
     }
     CloseHandle(info.hThread);
     m_os->process = info.hProcess;
-    m_os->reader = std::thread([readEnd, onLine = std::move(onLine), onEnd = std::move(onEnd)] {
+    // Anonymous pipes cannot be waited for: a thread reads and posts each line to the loop.
+    m_os->reader = std::thread([readEnd, &loop, onLine = std::move(onLine),
+                                onEnd = std::move(onEnd)] {
         std::string pending;
         char buffer[4096];
         DWORD n = 0;
@@ -90,13 +92,13 @@ bool ChildProcess::Start(const std::vector<std::string>& args,
                  end = pending.find('\n')) {
                 std::string line = pending.substr(0, end);
                 if (!line.empty() && line.back() == '\r') line.pop_back();
-                onLine(std::move(line));
+                loop.Post([onLine, line = std::move(line)] { onLine(line); });
                 pending.erase(0, end + 1);
             }
         }
-        if (!pending.empty()) onLine(pending);
+        if (!pending.empty()) loop.Post([onLine, pending] { onLine(pending); });
         CloseHandle(readEnd);
-        onEnd();
+        loop.Post(onEnd);
     });
     return true;
 }
