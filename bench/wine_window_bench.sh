@@ -30,6 +30,11 @@ cleanup() {
 trap cleanup EXIT
 wineserver -k >/dev/null 2>&1 || true
 wineserver -w >/dev/null 2>&1 || true
+# A server of this display's own, kept up for the whole run, and the prefix's services started
+# before anything is timed (they take a few seconds of CPU when they first start).
+wineserver -p </dev/null >/dev/null 2>&1 || true
+wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+sleep 3  # settling, not waiting for an event: nothing is timed yet
 
 start_module() {
     log=$work/frames-$RANDOM.log
@@ -60,13 +65,19 @@ COMMPASS_Q="01 43 4f 4d 4d 50 41 53 53 3f 03 04"
 C1="01 43 31"
 C7="01 43 37"
 
-# orvanectl.exe: READ and WRITE (with its read-back) as whole processes.
+# orvanectl.exe: READ, WRITE with its read-back, and WRITE alone, each against a module of its
+# own (so that each gap pairs frames of one kind of run), as whole processes.
+ctl() { env LD_PRELOAD="$shim" wine "$build/bin/orvanectl.exe" "$@" </dev/null >/dev/null 2>&1; }
 start_module
-cpu=0 wall=0
+for i in $(seq "$runs"); do ctl read; done
+stop_module
+read_log=$log
+start_module
+for i in $(seq "$runs"); do ctl write --rate 1200 --freq 4200000; done
+stop_module
+verify_log=$log
+start_module
 for i in $(seq "$runs"); do
-    env LD_PRELOAD="$shim" wine "$build/bin/orvanectl.exe" read </dev/null >/dev/null 2>&1
-    env LD_PRELOAD="$shim" wine "$build/bin/orvanectl.exe" write --rate 1200 --freq 4200000 \
-        </dev/null >/dev/null 2>&1
     /usr/bin/time -f "%e %U %S" -o "$work/t" env LD_PRELOAD="$shim" \
         wine "$build/bin/orvanectl.exe" write --rate 512 --freq 4575750 --no-verify \
         </dev/null >/dev/null 2>&1
@@ -74,9 +85,9 @@ for i in $(seq "$runs"); do
 done
 stop_module
 echo "orvanectl.exe ($(basename "$build")):"
-mapfile -t g < <(gaps "$log" "$PORT_Q" "$READ_CMD"); summary "PORT? -> READ (180)" 180 "${g[@]}"
+mapfile -t g < <(gaps "$read_log" "$PORT_Q" "$READ_CMD"); summary "PORT? -> READ (180)" 180 "${g[@]}"
 mapfile -t g < <(gaps "$log" "$COMMPASS_Q" "$C1"); summary "COMMPASS? -> C1-C6 (800)" 800 "${g[@]}"
-mapfile -t g < <(gaps "$log" "$C7" "$PORT_Q"); summary "C7 -> read-back (400)" 400 "${g[@]}"
+mapfile -t g < <(gaps "$verify_log" "$C7" "$PORT_Q"); summary "C7 -> read-back (400)" 400 "${g[@]}"
 awk -v runs="$runs" '{ w += $1; c += $2 }
     END { printf "  CPU during WRITE: %.0f ms a WRITE (the whole process, Wine start included), %.2f%% of its wall time\n",
           c / runs * 1000, c / w * 100 }' "$work/cli-times"
@@ -91,7 +102,7 @@ until [ -s "$map" ] && xdotool search --onlyvisible --name '^Orvane V1\.0$' >/de
     sleep 0.1
 done
 window=$(xdotool search --onlyvisible --name '^Orvane V1\.0$' | head -n 1)
-pid=$(pgrep -f '^[A-Z]:.*orvane\.exe' | head -n 1)  # the program, not start.exe
+pid=$(pgrep -f 'orvane\.exe --control-map' | tail -n 1)  # the program (after any start.exe)
 centre() { awk -v id="$1" '$1 == id { printf "%d %d", $2 + $4 / 2, $3 + $5 / 2 }' "$map"; }
 # shellcheck disable=SC2046
 xdotool mousemove $(centre 1000) click 1

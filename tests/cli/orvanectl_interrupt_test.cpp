@@ -157,16 +157,21 @@ unsigned TraceMs(const std::string& line) {
 // `orvanectl --trace write ... 2>&1 | head -n K`: the reader goes away after K lines. The
 // exchange still runs whole (a closed pipe never splits C1-C6 from C7, nor stops the read-back
 // half way), the failure to print is reported in the exit status, and the port is let go.
+// `orvanectl --trace write ...` on `module`, its stderr and stdout on one pipe.
+test::Spawned TracedWrite(const sim::SimModule& module) {
+    std::vector<std::string> argv = {ORVANECTL_PATH, "--trace", "--port", module.SlavePath()};
+    argv.insert(argv.end(), kWrite.begin(), kWrite.end());
+    return test::Spawn(argv, {.errToOut = true});
+}
+
 TEST(ClosedOutputPipe, AtEachLineTheExchangeRunsWholeAndTheStatusSaysSo) {
+    sim::SimOptions options;
+    options.pace = false;
     std::vector<std::string> lines;
     {
-        sim::SimOptions options;
-        options.pace = false;
         sim::SimModule module(options);
         ASSERT_TRUE(module.Start());
-        std::vector<std::string> argv = {ORVANECTL_PATH, "--trace", "--port", module.SlavePath()};
-        argv.insert(argv.end(), kWrite.begin(), kWrite.end());
-        const test::Spawned program = test::Spawn(argv, {.errToOut = true});
+        const test::Spawned program = TracedWrite(module);
         std::string line;
         while (test::ReadLine(program.out, line)) lines.push_back(line);
         close(program.out);
@@ -175,13 +180,9 @@ TEST(ClosedOutputPipe, AtEachLineTheExchangeRunsWholeAndTheStatusSaysSo) {
     ASSERT_GE(lines.size(), 9u) << "the trace of a verified WRITE";
     for (size_t keep = 0; keep < lines.size(); ++keep) {
         SCOPED_TRACE("reader gone after " + std::to_string(keep) + " lines");
-        sim::SimOptions options;
-        options.pace = false;
         sim::SimModule module(options);
         ASSERT_TRUE(module.Start());
-        std::vector<std::string> argv = {ORVANECTL_PATH, "--trace", "--port", module.SlavePath()};
-        argv.insert(argv.end(), kWrite.begin(), kWrite.end());
-        const test::Spawned program = test::Spawn(argv, {.errToOut = true});
+        const test::Spawned program = TracedWrite(module);
         std::string line;
         for (size_t i = 0; i < keep && test::ReadLine(program.out, line); ++i) {
         }

@@ -6,36 +6,33 @@
 #include <windows.h>
 #include <stdio.h>
 
+static const LPARAM kParams[] = {0, 1, 2, 0x401, (LPARAM)0xDEADBEEF, (LPARAM)-1, (LPARAM)0x10};
+
+/* Sends, then posts, each message from `first` to `last` with each of the parameters. 0 when
+ * every send was answered. */
+static int Deliver(HWND window, UINT first, UINT last, const char* base, UINT baseValue) {
+    for (UINT message = first; message <= last; ++message) {
+        for (size_t i = 0; i < sizeof kParams / sizeof kParams[0]; ++i) {
+            DWORD_PTR result = 0;
+            if (!SendMessageTimeoutA(window, message, (WPARAM)kParams[i], kParams[i],
+                                     SMTO_ABORTIFHUNG, 5000, &result)) {
+                fprintf(stderr, "send_messages: %s+%u got no answer\n", base, message - baseValue);
+                return 2;
+            }
+            PostMessageA(window, message, (WPARAM)kParams[i], kParams[i]);
+        }
+    }
+    return 0;
+}
+
 int main(void) {
     HWND window = FindWindowA(NULL, "Orvane V1.0");
     if (window == NULL) {
         fprintf(stderr, "send_messages: no window \"Orvane V1.0\"\n");
         return 1;
     }
-    static const LPARAM params[] = {0, 1, 2, 0x401, (LPARAM)0xDEADBEEF, (LPARAM)-1,
-                                    (LPARAM)0x10};
-    for (UINT message = WM_USER + 1; message <= WM_USER + 8; ++message) {
-        for (size_t i = 0; i < sizeof params / sizeof params[0]; ++i) {
-            DWORD_PTR result = 0;
-            if (!SendMessageTimeoutA(window, message, (WPARAM)params[i], params[i],
-                                     SMTO_ABORTIFHUNG, 5000, &result)) {
-                fprintf(stderr, "send_messages: WM_USER+%u got no answer\n", message - WM_USER);
-                return 2;
-            }
-            PostMessageA(window, message, (WPARAM)params[i], params[i]);
-        }
-    }
-    for (UINT message = WM_APP; message <= WM_APP + 16; ++message) {
-        for (size_t i = 0; i < sizeof params / sizeof params[0]; ++i) {
-            DWORD_PTR result = 0;
-            if (!SendMessageTimeoutA(window, message, (WPARAM)params[i], params[i],
-                                     SMTO_ABORTIFHUNG, 5000, &result)) {
-                fprintf(stderr, "send_messages: WM_APP+%u got no answer\n", message - WM_APP);
-                return 2;
-            }
-            PostMessageA(window, message, (WPARAM)params[i], params[i]);
-        }
-    }
+    if (Deliver(window, WM_USER + 1, WM_USER + 8, "WM_USER", WM_USER) != 0) return 2;
+    if (Deliver(window, WM_APP, WM_APP + 16, "WM_APP", WM_APP) != 0) return 2;
     /* The posted ones have been taken once a sent message comes back. */
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result)) return 2;

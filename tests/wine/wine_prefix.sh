@@ -23,13 +23,15 @@ start)
             wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /t REG_SZ \
                 /d "$build/wine/ttyCOM$n" /f >>"$log" 2>&1
         done
-        # Wine's own fonts and a Hangul font, so that the window looks as it does on Windows.
-        for font in /usr/share/fonts/truetype/nanum/NanumGothic.ttf; do
-            [ -f "$font" ] && ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
-        done
+
         wineserver -k >>"$log" 2>&1 || true
         wineserver -w >>"$log" 2>&1 || true
     fi
+    # With Wine's own fonts (fonts-wine: Tahoma, Marlett, ...) a Hangul font, so that the
+    # window looks as it does on Windows.
+    for font in /usr/share/fonts/truetype/nanum/NanumGothic.ttf; do
+        [ -f "$font" ] && ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+    done
     # The server puts itself in the background once it is ready (or one runs already). Then
     # the prefix's services start here, once: a program that started them would leave them
     # holding its output open, and its caller waiting.
