@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Ctrl-C typed into orvanectl.exe's console under Wine, at several points of READ and WRITE.
+"""Ctrl-C typed into orvanectl.exe's console under Wine, at several points of READ and WRITE,
+and during a WRITE on three ports at once.
 
-The program runs in a pseudo-terminal, as in a terminal window; the module (orvane-sim on the
-pty that COM1 points at) logs every frame it receives. Ctrl-C is typed as soon as the module
-has received a chosen frame, inside the wait that follows it. The program must exit with 130,
-and the module must receive no frame after the interrupt.
+The program runs in a pseudo-terminal, as in a terminal window; each module (orvane-sim on the
+pty that COM<n> points at) logs every frame it receives. Ctrl-C is typed as soon as every
+module has received a chosen frame, inside the wait that follows it. The program must exit
+with 130, and no module may receive a frame after the interrupt.
 
     ctrl_c_wine.py <windows-build-dir> <native orvane-sim> <pty modem shim .so>
 """
@@ -17,17 +18,19 @@ import tempfile
 import time
 
 build, sim, shim = sys.argv[1:4]
+build = os.path.abspath(build)
 exe = os.path.join(build, "bin", "orvanectl.exe")
-link = os.path.join(build, "wine", "ttyCOM1")
 env = dict(os.environ, WINEPREFIX=os.path.join(build, "wine", "prefix"), WINEDEBUG="-all")
 
 WRITE = ["write", "--rate", "1200", "--freq", "4200000"]
-CASES = [  # name, command, frames received when Ctrl-C is typed
-    ("read, PORT wait", ["read"], 1),
-    ("read, READ wait", ["read"], 2),
-    ("write, COMMPASS wait", WRITE, 1),
-    ("write, SUCCESS wait", WRITE, 3),
-    ("write, read-back", WRITE, 4),
+CASES = [  # name, command, ports, frames each module has received when Ctrl-C is typed
+    ("read, PORT wait", ["read"], 1, 1),
+    ("read, READ wait", ["read"], 1, 2),
+    ("write, COMMPASS wait", WRITE, 1, 1),
+    ("write, SUCCESS wait", WRITE, 1, 3),
+    ("write, read-back", WRITE, 1, 4),
+    ("write on COM1-COM3, COMMPASS wait",
+     ["--port", "COM1", "--port", "COM2", "--port", "COM3"] + WRITE, 3, 1),
 ]
 
 
@@ -39,13 +42,17 @@ def received(log):
         return 0
 
 
-def run(name, command, frames):
+def run(name, command, ports, frames):
     with tempfile.TemporaryDirectory() as work:
-        log = os.path.join(work, "frames.log")
-        module = subprocess.Popen([sim, "--link", link, "--log", log],
-                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        logs = [os.path.join(work, f"com{n}.log") for n in range(1, ports + 1)]
+        modules = []
+        for n, log in enumerate(logs, start=1):
+            link = os.path.join(build, "wine", f"ttyCOM{n}")
+            modules.append(subprocess.Popen([sim, "--link", link, "--log", log],
+                                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL))
         try:
-            module.stdout.readline()  # the pty: the link points at it now
+            for module in modules:
+                module.stdout.readline()  # the pty: the link points at it now
             pid, master = pty.fork()
             if pid == 0:
                 os.environ.update(env, LD_PRELOAD=shim)
@@ -58,7 +65,7 @@ def run(name, command, frames):
                 if time.monotonic() > deadline:
                     os.kill(pid, 9)
                     return f"FAIL {name}: no end within 60 s; output: {output!r}"
-                if not typed and received(log) >= frames:
+                if not typed and all(received(log) >= frames for log in logs):
                     os.write(master, b"\x03")
                     typed = True
                 ready, _, _ = select.select([master], [], [], 0.002)
@@ -71,16 +78,17 @@ def run(name, command, frames):
                 if done:
                     status = os.waitstatus_to_exitcode(code)
             os.close(master)
-            got = received(log)
+            got = [received(log) for log in logs]
             if not typed:
                 return f"FAIL {name}: ended before frame {frames}; output: {output!r}"
-            if status != 130 or got != frames:
-                return (f"FAIL {name}: status {status} (want 130), frames {got} (want {frames});"
-                        f" output: {output!r}")
+            if status != 130 or any(n != frames for n in got):
+                return (f"FAIL {name}: status {status} (want 130), frames {got} (want {frames}"
+                        f" each); output: {output!r}")
             return f"ok   {name}: exit 130, no frame after Ctrl-C"
         finally:
-            module.terminate()
-            module.wait()
+            for module in modules:
+                module.terminate()
+                module.wait()
 
 
 failures = 0
