@@ -12,6 +12,7 @@
 
 #include "protocol/frames.h"
 #include "tests/support/spawn.h"
+#include "tests/support/wait_until.h"
 #include "tests/test_names.h"
 #include "tools/sim/sim_module.h"
 
@@ -119,7 +120,9 @@ TEST_P(InterruptAroundThePair, BothFramesOrNeither) {
         const test::Spawned program = test::Spawn(argv);
         sim.pid.store(program.pid, std::memory_order_release);
         EXPECT_EQ(test::WaitExit(program.pid), 128 + signal);
-        EXPECT_EQ(CountFrames(*sim.module, "\x01" "C7"), 1u) << "C1-C6 went out without C7";
+        // The program may have ended before the module has read C7 off the line.
+        EXPECT_TRUE(test::WaitUntil([&] { return CountFrames(*sim.module, "\x01" "C7") == 1; }))
+            << "C1-C6 went out without C7";
         EXPECT_TRUE(test::PortIsFree(sim.module->SlavePath()));
     }
     // Around the end of the 800 ms wait after COMMPASS?, where the pair goes out.
@@ -134,7 +137,9 @@ TEST_P(InterruptAroundThePair, BothFramesOrNeither) {
         ::kill(program.pid, signal);
         const int status = test::WaitExit(program.pid);
         EXPECT_TRUE(status == 128 + signal || status == 0) << status;
-        EXPECT_EQ(CountFrames(*sim.module, "\x01" "C1"), CountFrames(*sim.module, "\x01" "C7"));
+        EXPECT_TRUE(test::WaitUntil([&] {
+            return CountFrames(*sim.module, "\x01" "C1") == CountFrames(*sim.module, "\x01" "C7");
+        })) << "C1-C6 went out without C7";
         EXPECT_TRUE(test::PortIsFree(sim.module->SlavePath()));
     }
 }
