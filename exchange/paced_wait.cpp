@@ -12,12 +12,16 @@ namespace orvane {
 void PumpWait(uint32_t ms) { PumpWaitSince(GetTickCount(), ms); }
 
 void PumpWaitSince(uint32_t start, uint32_t ms) {
-    if (GetTickCount() - start >= ms) {  // unsigned: a wrap of the count does not matter
+    if (ms == 0) {
+        return;
+    }
+    IEventPump* pump = CurrentEventPump();
+    // unsigned subtraction: a wrap of the count does not matter
+    if (pump == nullptr && GetTickCount() - start >= ms) {
         return;
     }
     PacedWaitScope scope;
     const auto deadline = TickDeadline(start, ms);
-    IEventPump* pump = CurrentEventPump();
     if (pump == nullptr) {
         while (GetTickCount() - start < ms) {  // a sleep may end a little early
             std::this_thread::sleep_until(deadline);
@@ -25,7 +29,9 @@ void PumpWaitSince(uint32_t start, uint32_t ms) {
         return;
     }
     // Drain the queue, then sleep to the deadline or the next event and drain again (the
-    // pump's wait ends with a drain) until the time is up.
+    // pump's wait ends with a drain) until the time is up. The first drain runs even when the
+    // wait begins after its deadline (the thread was held up, e.g. by a slow console): what
+    // arrived during the wait's span is handled before the exchange looks at the reply.
     pump->DispatchPending();
     while (GetTickCount() - start < ms) {
         pump->WaitUntil(deadline);

@@ -3,7 +3,8 @@
 // PumpWait(ms) returns once at least `ms` milliseconds of tick count have passed since it was
 // entered, and meanwhile dispatches, through the thread's event pump (platform/event_pump.h),
 // every event the thread receives (the watcher's WM_PORT_RECEIVED among them), without the
-// dialog's keyboard filter. It sleeps between events instead of polling. PumpWait(0) returns
+// dialog's keyboard filter. It sleeps between events instead of polling. A wait entered after
+// its end (the thread was held up) still dispatches what is queued, once. PumpWait(0) returns
 // at once and dispatches nothing.
 //
 // PumpWaitSince(start, ms) is the same wait measured from `start`, a tick count read earlier.

@@ -102,6 +102,23 @@ TEST_F(PacedWait, StepProgressSetsFirstToEndMinusOneEachOnItsSchedule) {
     }
 }
 
+// Showing a position can hold the thread past the end of the stage (a slow console). What
+// arrived meanwhile, such as the module's reply, is still handled before the stage ends, so
+// the exchange finds it when it looks.
+TEST_F(PacedWait, StageHeldUpPastItsEndStillDispatchesWhatArrivedMeanwhile) {
+    TickFrontEnd ui;
+    ui.onPosition = [&](int position) {
+        if (position == 0) {
+            PostPing();
+            SetTickCountForTest(GetTickCount() + 50);  // the stage lasts 20 ms
+        }
+    };
+    StepProgress(ui, 0, 10, 2);
+    EXPECT_EQ(ui.positions.size(), 10u);
+    EXPECT_EQ(m_pings, 1) << "the reply that came during the stage was left queued";
+    EXPECT_TRUE(m_insideWait);
+}
+
 // A pump that counts how often a wait had to sleep.
 class CountingPump : public IEventPump {
 public:

@@ -2,12 +2,24 @@
 
 #include <cstdio>
 #include <iostream>
+#include <string>
 
 #include "platform/event_pump.h"
 #include "platform/tick_count.h"
 #include "tools/cli/text_format.h"
 
 namespace orvane::cli {
+namespace {
+
+// A line in one write. stderr is unbuffered, and MinGW-w64's printf hands an unbuffered stream
+// its text a character at a time: on Windows one console call per character, slow enough in a
+// console to hold up the paced waits.
+void WriteToStderr(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
 
 CliFrontEnd::CliFrontEnd(Settings settings)
     : m_settings(std::move(settings)), m_startTick(GetTickCount()) {
@@ -39,12 +51,14 @@ void CliFrontEnd::SetProgressPos(int position) {
 void CliFrontEnd::DrawProgressBar(int position) {
     constexpr int kWidth = 30;
     const int filled = position * kWidth / 100;
-    std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(static_cast<size_t>(filled), '#').c_str(),
-                 std::string(static_cast<size_t>(kWidth - filled), ' ').c_str(), position);
+    char percent[8];
+    std::snprintf(percent, sizeof percent, "%3d%%", position);
+    std::string line = "\r[" + std::string(static_cast<size_t>(filled), '#') +
+                       std::string(static_cast<size_t>(kWidth - filled), ' ') + "] " + percent;
     if (position == 100) {
-        std::fprintf(stderr, "\r%*s\r", kWidth + 8, "");
+        line += "\r" + std::string(kWidth + 8, ' ') + "\r";
     }
-    std::fflush(stderr);
+    WriteToStderr(line);
 }
 
 void CliFrontEnd::ShowResultBox(const std::string& text) { m_resultText = text; }
@@ -77,8 +91,10 @@ void CliFrontEnd::HandlePortHangUp() {
 
 void CliFrontEnd::Trace(const char* direction, const std::string& bytes) const {
     const uint32_t ms = GetTickCount() - m_startTick;
-    std::fprintf(stderr, "%s%s[%7u ms] %s %s\n", m_settings.progress ? "\r" : "",
-                 m_settings.tracePrefix.c_str(), ms, direction, Hex(bytes).c_str());
+    char time[24];
+    std::snprintf(time, sizeof time, "[%7u ms] ", ms);
+    WriteToStderr((m_settings.progress ? "\r" : "") + m_settings.tracePrefix + time + direction +
+                  " " + Hex(bytes) + "\n");
 }
 
 }  // namespace orvane::cli
