@@ -1,11 +1,13 @@
 # Sourced by the smoke tests that drive a window on a real X server with xdotool. The caller
 # sets: log (the simulator's live frame log), map (the program's control map), work (a scratch
-# folder), and, optionally, sim_pid (the simulator running the program).
+# folder), and, optionally, sim_pid (the simulator running the program) and describe_failure
+# (a function that prints more of what was going on when a check failed).
 
 fail() {
     echo "smoke: FAIL: $*" >&2
     echo "--- frame log" >&2; cat "$log" >&2 2>/dev/null || true
     echo "--- program output" >&2; cat "$work/out.txt" >&2 2>/dev/null || true
+    if declare -F describe_failure >/dev/null; then describe_failure >&2 || true; fi
     exit 1
 }
 step() { echo "smoke: [${SECONDS}s] $*"; }

@@ -38,6 +38,15 @@ cleanup() {
 }
 trap cleanup EXIT
 source "$(dirname "$0")/../smoke/smoke_lib.sh"
+describe_failure() {
+    echo "--- windows on the display"
+    local w
+    for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+        echo "$w $(xdotool getwindowname "$w" 2>/dev/null)"
+    done
+    echo "--- Wine's processes"
+    ps -eo pid,stat,etime,args | grep -E '[w]ine|[.]exe' || true
+}
 
 # start_window <simulator options...>: the window on a fresh simulated module.
 start_window() {
