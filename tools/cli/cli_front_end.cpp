@@ -12,8 +12,7 @@ namespace orvane::cli {
 namespace {
 
 // A line in one write. stderr is unbuffered, and MinGW-w64's printf hands an unbuffered stream
-// its text a character at a time: on Windows one console call per character, slow enough in a
-// console to hold up the paced waits.
+// its text a character at a time: on Windows, one console call per character.
 void WriteToStderr(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
