@@ -36,19 +36,21 @@ std::optional<int> ComNumber(std::string_view name) {
 // "FTDIBUS\\VID_0403+PID_6001+A10K1234A\\0000" or "USB\\VID_10C4&PID_EA60\\0001": the USB
 // vendor and product ids, and the serial number where the id carries one.
 void ReadUsbIds(const std::string& instance, BridgeIdentity& identity) {
-    auto after = [&instance](const char* key) {
+    // The four hex digits after "VID_" or "PID_", in lower case as Linux shows them.
+    auto idAfter = [&instance](const char* key) {
         const size_t at = instance.find(key);
-        return at == std::string::npos ? std::string() : instance.substr(at + 4, 4);
+        std::string id = at == std::string::npos ? std::string() : instance.substr(at + 4, 4);
+        for (char& c : id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return id;
     };
-    identity.vendorId = after("VID_");
-    identity.productId = after("PID_");
+    identity.vendorId = idAfter("VID_");
+    identity.productId = idAfter("PID_");
     const size_t plus = instance.find('+', instance.find("PID_") + 1);
     if (instance.rfind("FTDIBUS", 0) == 0 && plus != std::string::npos) {
         const size_t end = instance.find('\\', plus);
-        identity.serial = instance.substr(plus + 1, end == std::string::npos ? end : end - plus - 1);
+        identity.serial =
+            instance.substr(plus + 1, end == std::string::npos ? end : end - plus - 1);
     }
-    for (char& c : identity.vendorId) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (char& c : identity.productId) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
 // COM number -> what SetupAPI knows of the present ports: friendly name ("USB Serial Port
