@@ -298,7 +298,10 @@ TEST_F(CommPort, ManyOpenCloseCyclesWhileTheModuleSends) {
     sender.join();
     EXPECT_EQ(opened, 1000);
     EXPECT_EQ(CountEntries("/proc/self/fd"), fdsBefore);
-    EXPECT_EQ(CountEntries("/proc/self/task"), threadsBefore);
+    // A joined thread can stay listed in /proc/self/task for a moment after join returns (the
+    // kernel wakes the joiner before it unlists the task), so the count is waited for.
+    EXPECT_TRUE(WaitUntil([&] { return CountEntries("/proc/self/task") == threadsBefore; }))
+        << CountEntries("/proc/self/task") << " threads, " << threadsBefore << " before";
 }
 
 }  // namespace
