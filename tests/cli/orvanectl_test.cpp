@@ -1,6 +1,8 @@
 // orvanectl as a technician runs it: exit statuses and texts, against the simulated module.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "tests/support/run_process.h"
 #include "tests/test_names.h"
 #include "tests/support/fast_module.h"
@@ -34,6 +36,8 @@ TEST_P(Orvanectl, ExitStatusAndTexts) {
     EXPECT_EQ(result.status, row.status) << result.err;
     EXPECT_EQ(result.out, row.out);
     EXPECT_EQ(result.err.substr(0, row.errStart.size()), row.errStart) << result.err;
+    // The program may exit before the module has read its last frame off the line.
+    EXPECT_TRUE(module->WaitForFrames(row.framesOnLine, std::chrono::seconds(10)));
     EXPECT_EQ(module->ReceivedFrames().size(), row.framesOnLine);
 }
 
