@@ -32,24 +32,43 @@ size_t CountFrames(const sim::SimModule& module, const std::string& start) {
 }
 
 // A module that sends `signal` to the orvanectl under test the moment it has received its
-// `frames`-th frame (or the frame that begins with `at`), from its own serving thread.
+// `frames`-th frame (or the frame that begins with `at`), from its own serving thread. The frame
+// may come before the test has handed over the program's pid (a slow parent after fork): then
+// the signal goes out as the pid is handed over.
 struct KillingModule {
-    explicit KillingModule(int signal, size_t frames, std::string at = {}) {
+    explicit KillingModule(int sig, size_t frames, std::string at = {}) : signal(sig) {
         sim::SimOptions options;
         options.pace = false;
-        options.onRecord = [this, signal, frames, at](const sim::SimRecord& record) {
+        options.onRecord = [this, frames, at](const sim::SimRecord& record) {
             if (record.kind != sim::SimRecord::Kind::kReceived) return;
             const size_t n = ++received;
-            const bool hit = at.empty() ? n == frames : record.bytes.rfind(at, 0) == 0;
-            const pid_t target = pid.load(std::memory_order_acquire);
-            if (hit && target > 0) ::kill(target, signal);
+            if (at.empty() ? n == frames : record.bytes.rfind(at, 0) == 0) {
+                hit.store(true, std::memory_order_seq_cst);
+                Fire();
+            }
         };
         module = std::make_unique<sim::SimModule>(options);
         EXPECT_TRUE(module->Start());
     }
-    std::unique_ptr<sim::SimModule> module;
-    std::atomic<pid_t> pid{0};  // release/acquire: set once the program runs
+    void SetProgram(pid_t program) {
+        pid.store(program, std::memory_order_seq_cst);
+        Fire();
+    }
+    // seq_cst on pid and hit: of the two threads that each store one and then load the other,
+    // at least one sees both; `sent` lets only one of them signal.
+    void Fire() {
+        const pid_t target = pid.load(std::memory_order_seq_cst);
+        if (target > 0 && hit.load(std::memory_order_seq_cst) &&
+            !sent.exchange(true, std::memory_order_relaxed)) {
+            ::kill(target, signal);
+        }
+    }
+    const int signal;
+    std::atomic<pid_t> pid{0};
+    std::atomic<bool> hit{false};
+    std::atomic<bool> sent{false};
     std::atomic<size_t> received{0};
+    std::unique_ptr<sim::SimModule> module;  // last: its thread stops before the flags go
 };
 
 struct StageRow {
@@ -68,7 +87,7 @@ TEST_P(InterruptAtStage, ClosesThePortSendsNothingMoreAndExitsWith128PlusTheSign
     std::vector<std::string> argv = {ORVANECTL_PATH, "--port", sim.module->SlavePath()};
     argv.insert(argv.end(), row.command.begin(), row.command.end());
     const test::Spawned program = test::Spawn(argv);
-    sim.pid.store(program.pid, std::memory_order_release);
+    sim.SetProgram(program.pid);
 
     EXPECT_EQ(test::WaitExit(program.pid), 128 + row.signal);
     EXPECT_EQ(sim.module->ReceivedFrames().size(), row.frames) << "a frame after the interrupt";
@@ -118,7 +137,7 @@ TEST_P(InterruptAroundThePair, BothFramesOrNeither) {
         std::vector<std::string> argv = {ORVANECTL_PATH, "--port", sim.module->SlavePath()};
         argv.insert(argv.end(), kWrite.begin(), kWrite.end());
         const test::Spawned program = test::Spawn(argv);
-        sim.pid.store(program.pid, std::memory_order_release);
+        sim.SetProgram(program.pid);
         EXPECT_EQ(test::WaitExit(program.pid), 128 + signal);
         // The program may have ended before the module has read C7 off the line.
         EXPECT_TRUE(test::WaitUntil([&] { return CountFrames(*sim.module, "\x01" "C7") == 1; }))
