@@ -16,14 +16,12 @@ void PumpWaitSince(uint32_t start, uint32_t ms) {
         return;
     }
     IEventPump* pump = CurrentEventPump();
-    // unsigned subtraction: a wrap of the count does not matter
-    if (pump == nullptr && GetTickCount() - start >= ms) {
-        return;
-    }
     PacedWaitScope scope;
     const auto deadline = TickDeadline(start, ms);
     if (pump == nullptr) {
-        while (GetTickCount() - start < ms) {  // a sleep may end a little early
+        // unsigned subtraction: a wrap of the count does not matter; a sleep may end a little
+        // early
+        while (GetTickCount() - start < ms) {
             std::this_thread::sleep_until(deadline);
         }
         return;
