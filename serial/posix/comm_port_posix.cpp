@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -96,6 +97,34 @@ int PollTimeout(const std::optional<Clock::time_point>& deadline) {
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
+// Bytes in the driver's output queue; 0 when the driver does not say.
+uint32_t QueuedOutput(int fd) {
+    int queued = 0;
+    return ::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0 ? static_cast<uint32_t>(queued) : 0;
+}
+
+// Sleeps while the driver's output queue holds bytes, each time about as long as the line takes
+// to send them, until `deadline` (none: no limit). True once the queue is empty.
+bool WaitForOutputSent(int fd, uint32_t baud, const std::optional<Clock::time_point>& deadline) {
+    for (;;) {
+        const uint32_t queued = QueuedOutput(fd);
+        if (queued == 0) {
+            return true;
+        }
+        // One byte of 8N2 is 11 bits.
+        auto wait = std::chrono::microseconds(int64_t{queued} * 11'000'000 / baud);
+        if (deadline) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::microseconds>(*deadline - Clock::now());
+            if (left.count() <= 0) {
+                return false;
+            }
+            wait = std::min(wait, left);
+        }
+        ::usleep(static_cast<useconds_t>(std::max<int64_t>(wait.count(), 100)));
+    }
+}
+
 }  // namespace
 
 CCommPort::CCommPort() : m_os(std::make_unique<OsState>()) {}
@@ -149,7 +178,18 @@ void CCommPort::Close() {
         [[maybe_unused]] const ssize_t n = ::write(m_os->wakeFd, &one, sizeof one);
     }
     if (m_hPort >= 0) {
-        ::tcflush(Fd(m_hPort), TCIOFLUSH);
+        // What has come in is dropped. What has been written is let go: the line gets the time
+        // the write time-out allows for the bytes still queued (at least 1 ms a byte), and only
+        // what a stuck line holds after that is dropped, so that close() does not wait on it.
+        // Dropping it at once could cut the second of two frames written back to back.
+        const int fd = Fd(m_hPort);
+        ::tcflush(fd, TCIFLUSH);
+        const uint32_t msPerByte = std::max(1u, 19200u / m_baudRate);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(
+                                                 uint64_t{msPerByte} * QueuedOutput(fd));
+        if (!WaitForOutputSent(fd, m_baudRate, deadline)) {
+            ::tcflush(fd, TCOFLUSH);
+        }
     }
     if (m_hWatcher.joinable()) {
         m_hWatcher.join();
@@ -199,23 +239,7 @@ uint32_t CCommPort::Write(const void* data, uint32_t length) {
         return written;
     }
     // Return once the line has sent the bytes (the driver's output queue is empty).
-    for (;;) {
-        int queued = 0;
-        if (::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) {
-            break;
-        }
-        // One byte of 8N2 is 11 bits: sleep about as long as the queue takes to send.
-        auto wait = std::chrono::microseconds(int64_t{queued} * 11'000'000 / m_baudRate);
-        if (deadline) {
-            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
-                *deadline - Clock::now());
-            if (left.count() <= 0) {
-                break;
-            }
-            wait = std::min(wait, left);
-        }
-        ::usleep(static_cast<useconds_t>(std::max<int64_t>(wait.count(), 100)));
-    }
+    WaitForOutputSent(fd, m_baudRate, deadline);
     return written;
 }
 

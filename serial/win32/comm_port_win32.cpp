@@ -1,10 +1,12 @@
 // CCommPort on the Win32 communications API: an exclusive overlapped open of \\.\COMn, driver
 // queues of 4192 bytes, 9600 8N2 (or what the caller gives) through the DCB with no flow
 // control of either kind, reads that return at once, a total write time-out of 19200 / baud ms
-// per byte, both queues purged at open and close. The watcher waits in an overlapped
-// WaitCommEvent; Close wakes it with the stop event, an empty event mask and a cancel of
-// what is pending, and joins it. Everything a pending transfer writes to (its OVERLAPPED, the
-// event mask, the read buffer) lives in the port's state, never on a thread's stack.
+// per byte, both queues purged at open; at close the input queue is purged, and the output
+// queue only if it still holds bytes after the write time-out's allowance. The watcher waits in an
+// overlapped WaitCommEvent; Close wakes it with the stop event, an empty event mask and a
+// cancel of what is pending, and joins it. Everything a pending transfer writes to (its
+// OVERLAPPED, the event mask, the read buffer) lives in the port's state, never on a thread's
+// stack.
 #include <windows.h>
 
 #include <algorithm>
@@ -56,6 +58,27 @@ void EndPendingWait(HANDLE port, OVERLAPPED& ovl) {
         DWORD ignored = 0;
         GetOverlappedResult(port, &ovl, &ignored, FALSE);
     }
+}
+
+// Bytes in the driver's output queue; 0 when the driver does not say.
+DWORD QueuedOutput(HANDLE port) {
+    DWORD errors = 0;
+    COMSTAT status{};
+    return ClearCommError(port, &errors, &status) ? status.cbOutQue : 0;
+}
+
+// Waits while the driver's output queue holds bytes, as long as the write time-out allows for
+// them (at least 1 ms a byte). True once the queue is empty.
+bool WaitForOutputSent(HANDLE port, uint32_t baudRate) {
+    const DWORD msPerByte = std::max<DWORD>(1, 19200 / baudRate);
+    const ULONGLONG deadline = GetTickCount64() + ULONGLONG{msPerByte} * QueuedOutput(port);
+    while (QueuedOutput(port) != 0) {
+        if (GetTickCount64() >= deadline) {
+            return false;
+        }
+        Sleep(1);
+    }
+    return true;
 }
 
 }  // namespace
@@ -138,7 +161,12 @@ void CCommPort::Close() {
     if (IsValid(m_hPort)) {
         if (m_os->stop != nullptr) SetEvent(m_os->stop);
         SetCommMask(Handle(m_hPort), 0);  // ends a pending WaitCommEvent
-        PurgeComm(Handle(m_hPort), kPurgeAll);
+        // What has come in is dropped. What has been written is let go, and only what a stuck
+        // line still holds after the write time-out's allowance is dropped: dropping it at once
+        // could cut the second of two frames written back to back.
+        PurgeComm(Handle(m_hPort), WaitForOutputSent(Handle(m_hPort), m_baudRate)
+                                       ? PURGE_RXABORT | PURGE_RXCLEAR
+                                       : kPurgeAll);
         // And whatever the watcher still has pending (a driver may leave a read pending):
         // each of its waits also ends on the stop event, within kCancelWaitMs.
         CancelIoEx(Handle(m_hPort), &m_os->ovlRead);

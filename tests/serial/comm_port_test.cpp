@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -273,6 +274,37 @@ TEST_F(CommPort, HangUpIsReportedOnceAndCloseStillWorks) {
     port.Write(frame.data(), static_cast<uint32_t>(frame.size()));  // must not block or crash
     port.Close();
     EXPECT_EQ(m_notify.HangUps(), 1);
+}
+
+// A frame handed to the line just before Close still reaches the other end: Close discards what
+// has come in, not what has gone out. Nobody reads the other end of this pseudo-terminal until
+// the port is closed, so the frame is still on its way when Close runs.
+TEST(CommPortClose, KeepsAFrameWrittenJustBefore) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string slave = ::ptsname(master);
+    const std::string frame = BuildC7Frame("1", "4200000");
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE("round " + std::to_string(i));
+        CCommPort port;
+        ASSERT_TRUE(OpenLine(port, slave));
+        ASSERT_EQ(port.Write(frame.data(), static_cast<uint32_t>(frame.size())), frame.size());
+        port.Close();
+        std::string received;
+        ASSERT_TRUE(WaitUntil([&] {
+            char buffer[64];
+            pollfd pfd{master, POLLIN, 0};
+            if (::poll(&pfd, 1, 0) == 1) {
+                const ssize_t n = ::read(master, buffer, sizeof buffer);
+                if (n > 0) received.append(buffer, static_cast<size_t>(n));
+            }
+            return received.size() >= frame.size();
+        })) << received.size() << " of " << frame.size() << " bytes arrived";
+        EXPECT_EQ(received, frame);
+    }
+    ::close(master);
 }
 
 // Run under the thread sanitizer as well. Nothing is left behind: no descriptor, no thread.

@@ -1,19 +1,25 @@
 // CCommPort's Windows part under Wine: a transfer that a driver leaves pending ends when Close
-// asks, and a port that an earlier program left with flow control on is clean after Open.
-// The second needs a COM port with a simulated module behind it (ORVANE_TEST_PORT, set by
-// tests/wine/serial_wine.sh); without one it is skipped.
+// asks, a port that an earlier program left with flow control on is clean after Open, and a
+// frame written just before Close still goes out. The last two need COM ports set up by
+// tests/wine/serial_wine.sh (ORVANE_TEST_PORT with a simulated module behind it,
+// ORVANE_QUIET_PORT and ORVANE_QUIET_FOLDER for a line that reads only once the port is
+// closed); without them they are skipped.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <string>
 #include <thread>
 
+#include "protocol/frames.h"
 #include "serial/comm_port.h"
 #include "serial/win32/overlapped_transfer.h"
+#include "tests/support/wait_until.h"
 
 namespace orvane {
 namespace {
@@ -98,6 +104,37 @@ TEST_F(OnComPort, FlowControlLeftOnByAnEarlierProgramIsOffAfterOpen) {
     EXPECT_EQ(dcb.StopBits, TWOSTOPBITS);
     EXPECT_EQ(dcb.Parity, NOPARITY);
     port.Close();
+}
+
+
+// Close drops what has come in, not what has gone out: the far end, which reads nothing until
+// the port is closed, still gets the whole frame.
+TEST(QuietLine, CloseKeepsAFrameWrittenJustBefore) {
+    const char* port = std::getenv("ORVANE_QUIET_PORT");
+    const char* folder = std::getenv("ORVANE_QUIET_FOLDER");
+    if (port == nullptr || folder == nullptr) GTEST_SKIP() << "no quiet line";
+    const std::string frame = BuildC7Frame("1", "4200000");
+    CCommPort comm;
+    ASSERT_TRUE(comm.Open(port, 9600, 8, TWOSTOPBITS, NOPARITY));
+    ASSERT_EQ(comm.Write(frame.data(), static_cast<uint32_t>(frame.size())), frame.size());
+    comm.Close();
+
+    // Now the far end may read: it is told how many bytes to wait for.
+    const std::string dir = std::string(folder) + "\\";
+    {
+        std::ofstream closed(dir + "closed.new", std::ios::binary);
+        closed << frame;
+    }
+    ASSERT_TRUE(MoveFileExA((dir + "closed.new").c_str(), (dir + "closed").c_str(),
+                            MOVEFILE_REPLACE_EXISTING));
+    const std::string receivedPath = dir + "received";
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return GetFileAttributesA(receivedPath.c_str()) != INVALID_FILE_ATTRIBUTES; },
+        30s))
+        << "the far end did not answer";
+    std::ifstream in(receivedPath, std::ios::binary);
+    const std::string received{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(received, frame) << received.size() << " of " << frame.size() << " bytes arrived";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Windows serial suite under Wine with a simulated module on COM1.
+# The Windows serial suite under Wine with a simulated module on COM1, and on COM2 a line that
+# reads nothing until the test has closed the port (quiet_line.py).
 #   serial_wine.sh <windows-build-dir> <native orvane-sim> <pty modem shim .so>
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -7,8 +8,18 @@ sim=$2
 shim=$3
 export WINEPREFIX=$build/wine/prefix WINEDEBUG=-all
 out=$(mktemp)
+quiet=$(mktemp -d)
 "$sim" --no-pace --link "$build/wine/ttyCOM1" >"$out" 2>&1 &
 module=$!
-trap 'kill $module 2>/dev/null; wait $module 2>/dev/null; rm -f "$out"' EXIT
-until [ -s "$out" ]; do sleep 0.02; done
-env LD_PRELOAD="$shim" ORVANE_TEST_PORT=COM1 wine "$build/bin/comm_port_win32_test.exe" </dev/null
+python3 "$(dirname "$0")/quiet_line.py" "$build/wine/ttyCOM2" "$quiet" >"$quiet/out" 2>&1 &
+line=$!
+stop() {
+    kill $module $line 2>/dev/null || true
+    wait $module $line 2>/dev/null || true
+    rm -rf "$out" "$quiet"
+}
+trap stop EXIT
+until [ -s "$out" ] && [ -s "$quiet/out" ]; do sleep 0.02; done
+env LD_PRELOAD="$shim" ORVANE_TEST_PORT=COM1 ORVANE_QUIET_PORT=COM2 \
+    ORVANE_QUIET_FOLDER="$(winepath -w "$quiet")" \
+    wine "$build/bin/comm_port_win32_test.exe" </dev/null
