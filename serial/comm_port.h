@@ -113,6 +113,13 @@ private:
     // A new watcher starts with no post pending (one left from an earlier port may never be
     // handled). Called by Open before the watcher starts.
     void ResetPostGates();
+    // The total write time-out per byte: 19200 / baud ms, 0 (none) above 19200 baud.
+    static constexpr uint32_t WriteMsPerByte(uint32_t baudRate) { return 19200 / baudRate; }
+    // How long Close lets `queued` bytes still in the driver's output queue take to go out
+    // before it drops them: their write time-out, at least 1 ms a byte.
+    static constexpr uint64_t CloseAllowanceMs(uint32_t baudRate, uint32_t queued) {
+        return uint64_t{WriteMsPerByte(baudRate) > 0 ? WriteMsPerByte(baudRate) : 1} * queued;
+    }
     // Opens and configures the device into m_hPort and the wake-up channel; no watcher.
     bool OpenDevice(const std::string& path, uint32_t baudRate, uint8_t byteSize,
                     uint8_t stopBits, uint8_t parity);

@@ -184,9 +184,8 @@ void CCommPort::Close() {
         // Dropping it at once could cut the second of two frames written back to back.
         const int fd = Fd(m_hPort);
         ::tcflush(fd, TCIFLUSH);
-        const uint32_t msPerByte = std::max(1u, 19200u / m_baudRate);
         const auto deadline = Clock::now() + std::chrono::milliseconds(
-                                                 uint64_t{msPerByte} * QueuedOutput(fd));
+                                                 CloseAllowanceMs(m_baudRate, QueuedOutput(fd)));
         if (!WaitForOutputSent(fd, m_baudRate, deadline)) {
             ::tcflush(fd, TCOFLUSH);
         }
@@ -212,7 +211,7 @@ uint32_t CCommPort::Write(const void* data, uint32_t length) {
     }
     const int fd = Fd(m_hPort);
     // Total time-out: 19200 / baud ms per byte, none when that is 0 (above 19200 baud).
-    const uint32_t msPerByte = 19200u / m_baudRate;
+    const uint32_t msPerByte = WriteMsPerByte(m_baudRate);
     std::optional<Clock::time_point> deadline;
     if (msPerByte != 0) {
         deadline = Clock::now() + std::chrono::milliseconds(uint64_t{msPerByte} * length);

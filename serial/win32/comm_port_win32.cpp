@@ -67,11 +67,10 @@ DWORD QueuedOutput(HANDLE port) {
     return ClearCommError(port, &errors, &status) ? status.cbOutQue : 0;
 }
 
-// Waits while the driver's output queue holds bytes, as long as the write time-out allows for
-// them (at least 1 ms a byte). True once the queue is empty.
-bool WaitForOutputSent(HANDLE port, uint32_t baudRate) {
-    const DWORD msPerByte = std::max<DWORD>(1, 19200 / baudRate);
-    const ULONGLONG deadline = GetTickCount64() + ULONGLONG{msPerByte} * QueuedOutput(port);
+// Waits while the driver's output queue holds bytes, for at most `allowanceMs`. True once the
+// queue is empty.
+bool WaitForOutputSent(HANDLE port, uint64_t allowanceMs) {
+    const ULONGLONG deadline = GetTickCount64() + allowanceMs;
     while (QueuedOutput(port) != 0) {
         if (GetTickCount64() >= deadline) {
             return false;
@@ -113,7 +112,7 @@ bool CCommPort::OpenDevice(const std::string& path, uint32_t baudRate, uint8_t b
     PurgeComm(port, kPurgeAll);
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;  // with the zeros: return at once
-    timeouts.WriteTotalTimeoutMultiplier = 19200 / baudRate;
+    timeouts.WriteTotalTimeoutMultiplier = WriteMsPerByte(baudRate);
     SetCommTimeouts(port, &timeouts);
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
@@ -164,9 +163,10 @@ void CCommPort::Close() {
         // What has come in is dropped. What has been written is let go, and only what a stuck
         // line still holds after the write time-out's allowance is dropped: dropping it at once
         // could cut the second of two frames written back to back.
-        PurgeComm(Handle(m_hPort), WaitForOutputSent(Handle(m_hPort), m_baudRate)
-                                       ? PURGE_RXABORT | PURGE_RXCLEAR
-                                       : kPurgeAll);
+        const HANDLE port = Handle(m_hPort);
+        const uint64_t allowanceMs = CloseAllowanceMs(m_baudRate, QueuedOutput(port));
+        PurgeComm(port, WaitForOutputSent(port, allowanceMs) ? PURGE_RXABORT | PURGE_RXCLEAR
+                                                             : kPurgeAll);
         // And whatever the watcher still has pending (a driver may leave a read pending):
         // each of its waits also ends on the stop event, within kCancelWaitMs.
         CancelIoEx(Handle(m_hPort), &m_os->ovlRead);

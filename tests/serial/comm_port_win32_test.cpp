@@ -106,7 +106,6 @@ TEST_F(OnComPort, FlowControlLeftOnByAnEarlierProgramIsOffAfterOpen) {
     port.Close();
 }
 
-
 // Close drops what has come in, not what has gone out: the far end, which reads nothing until
 // the port is closed, still gets the whole frame.
 TEST(QuietLine, CloseKeepsAFrameWrittenJustBefore) {
