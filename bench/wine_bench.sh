@@ -6,11 +6,13 @@
 # Indicative only: Wine is not Windows.
 #   wine_bench.sh <win64-build-dir> <native orvane-sim> <pty modem shim .so> [runs]
 set -euo pipefail
+source "$(dirname "$0")/../scripts/lib/wine.sh"
 build=$(cd "$1" && pwd)
 sim=$2
 shim=$3
 runs=${4:-10}
 export WINEPREFIX=$build/wine/prefix WINEDEBUG=-all
+orvane_use_wine "$(orvane_build_arch "$build")"
 exe=$build/bin/orvanectl.exe
 bash "$(dirname "$0")/../tests/wine/wine_prefix.sh" start "$build"
 trap 'bash "$(dirname "$0")/../tests/wine/wine_prefix.sh" stop "$build"' EXIT
@@ -26,7 +28,7 @@ measure() {
         times=$(mktemp)
         for i in $(seq "$runs"); do
             /usr/bin/time -f "%e %U %S" -o "$times" env LD_PRELOAD="'"$shim"'" \
-                wine "$@" </dev/null >/dev/null 2>&1
+                "$ORVANE_WINE" "$@" </dev/null >/dev/null 2>&1
             tail -1 "$times"
         done
         rm -f "$times"' "$nominal" "$runs" "$exe" "$@" |

@@ -10,6 +10,7 @@
 # Also each program's CPU time during a WRITE (orvanectl.exe's --no-verify, as a whole process). Indicative only: Wine is not Windows.
 #   wine_window_bench.sh <windows-build-dir> <native orvane-sim> <pty modem shim .so> [runs]
 set -euo pipefail
+source "$(dirname "$0")/../scripts/lib/wine.sh"
 build=$(cd "$1" && pwd)
 sim=$2
 shim=$3
@@ -20,6 +21,7 @@ if [ -z "${ORVANE_SMOKE_DISPLAY_READY:-}" ]; then
         bash "$0" "$@"
 fi
 export WINEPREFIX=$build/wine/prefix WINEDEBUG=-all
+orvane_use_wine "$(orvane_build_arch "$build")"
 work=$(mktemp -d)
 module=
 cleanup() {
@@ -33,7 +35,7 @@ wineserver -w >/dev/null 2>&1 || true
 # A server of this display's own, kept up for the whole run, and the prefix's services started
 # before anything is timed (they take a few seconds of CPU when they first start).
 wineserver -p </dev/null >/dev/null 2>&1 || true
-wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+"$ORVANE_WINE" cmd.exe /c exit </dev/null >/dev/null 2>&1
 sleep 3  # settling, not waiting for an event: nothing is timed yet
 
 start_module() {
@@ -67,7 +69,7 @@ C7="01 43 37"
 
 # orvanectl.exe: READ, WRITE with its read-back, and WRITE alone, each against a module of its
 # own (so that each gap pairs frames of one kind of run), as whole processes.
-ctl() { env LD_PRELOAD="$shim" wine "$build/bin/orvanectl.exe" "$@" </dev/null >/dev/null 2>&1; }
+ctl() { env LD_PRELOAD="$shim" "$ORVANE_WINE" "$build/bin/orvanectl.exe" "$@" </dev/null >/dev/null 2>&1; }
 start_module
 for i in $(seq "$runs"); do ctl read; done
 stop_module
@@ -79,7 +81,7 @@ verify_log=$log
 start_module
 for i in $(seq "$runs"); do
     /usr/bin/time -f "%e %U %S" -o "$work/t" env LD_PRELOAD="$shim" \
-        wine "$build/bin/orvanectl.exe" write --rate 512 --freq 4575750 --no-verify \
+        "$ORVANE_WINE" "$build/bin/orvanectl.exe" write --rate 512 --freq 4575750 --no-verify \
         </dev/null >/dev/null 2>&1
     awk '{ print $1, $2 + $3 }' "$work/t" >>"$work/cli-times"
 done
@@ -95,7 +97,7 @@ awk -v runs="$runs" '{ w += $1; c += $2 }
 # orvane.exe: OPEN, then F1 (READ, its box closed with Enter) and F2 (WRITE) in turn.
 start_module
 map=$work/controls.txt
-env LD_PRELOAD="$shim" wine "$build/bin/orvane.exe" --control-map "$(winepath -w "$map")" \
+env LD_PRELOAD="$shim" "$ORVANE_WINE" "$build/bin/orvane.exe" --control-map "$(orvane_winepath -w "$map")" \
     >/dev/null 2>&1 &
 program=$!
 until [ -s "$map" ] && xdotool search --onlyvisible --name '^Orvane V1\.0$' >/dev/null 2>&1; do

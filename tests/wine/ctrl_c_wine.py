@@ -20,6 +20,9 @@ import time
 build, sim, shim = sys.argv[1:4]
 build = os.path.abspath(build)
 exe = os.path.join(build, "bin", "orvanectl.exe")
+# Wine through the loader for the build's width.
+wine_run = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib",
+                        "wine_run.sh")
 env = dict(os.environ, WINEPREFIX=os.path.join(build, "wine", "prefix"), WINEDEBUG="-all")
 
 WRITE = ["write", "--rate", "1200", "--freq", "4200000"]
@@ -56,7 +59,7 @@ def run(name, command, ports, frames):
             pid, master = pty.fork()
             if pid == 0:
                 os.environ.update(env, LD_PRELOAD=shim)
-                os.execvp("wine", ["wine", exe] + command)
+                os.execvp("bash", ["bash", wine_run, build, exe] + command)
             output = b""
             deadline = time.monotonic() + 60
             typed = False

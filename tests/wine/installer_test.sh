@@ -11,6 +11,8 @@
 #   - afterwards the prefix's files, %TEMP% and registry hold nothing of Orvane and are as
 #     before the install.
 #   installer_test.sh <win64-build-dir> <win32-build-dir> <source-dir>
+# It needs a machine that runs 32-bit programs (the installer is one); scripts/test checks
+# the installer's contents without running it elsewhere (installer_contents.sh).
 set -euo pipefail
 win64=$(cd "$1" && pwd)
 win32=$(cd "$2" && pwd)
@@ -34,26 +36,22 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 step() { echo "ok   $*"; }
 
+source "$source_dir/scripts/lib/wine.sh"
+source "$source_dir/scripts/lib/installer.sh"
+
 # The installer, as scripts/package builds it.
-for arch in 64 32; do
-    build=$win64
-    [ "$arch" = 32 ] && build=$win32
-    mkdir -p "$work/w$arch"
-    cp "$build/bin/orvane.exe" "$build/bin/orvanectl.exe" "$work/w$arch/"
-    sed 's/$/\r/' "$source_dir/packaging/README-windows.txt" >"$work/w$arch/README.txt"
-    sed 's/$/\r/' "$source_dir/LICENSE" >"$work/w$arch/LICENSE.txt"
-done
+orvane_windows_folder "$win64/bin" "$source_dir" "$work/w64"
+orvane_windows_folder "$win32/bin" "$source_dir" "$work/w32"
 setup=$work/orvane-1.0.0-setup.exe
-makensis -V2 -DVERSION=1.0.0 -DBIN64="$work/w64" -DBIN32="$work/w32" \
-    -DICON="$win64/res/icons/orvane.ico" -DOUT="$setup" "$source_dir/packaging/orvane.nsi" \
-    >/dev/null
+orvane_make_installer 1.0.0 "$work/w64" "$work/w32" "$win64/res/icons/orvane.ico" \
+    "$source_dir" "$setup"
 step "installer built"
 
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvane'
 # Runs a command line exactly as Windows would from the registry or a shortcut.
 run_line() {
     printf '%s\r\nexit %%ERRORLEVEL%%\r\n' "$1" >"$work/line.bat"
-    wine cmd /c "$(winepath -w "$work/line.bat")" >/dev/null 2>&1
+    "$ORVANE_WINE" cmd /c "$(orvane_winepath -w "$work/line.bat")" >/dev/null 2>&1
 }
 # The files of the prefix's drive and the registry's mentions of Orvane.
 snapshot() {
@@ -62,22 +60,25 @@ snapshot() {
     grep -il orvane "$WINEPREFIX"/*.reg || true
 }
 field() {
-    wine reg query "$1" /v "$2" /reg:64 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z]* *//p"
+    "$ORVANE_WINE" reg query "$1" /v "$2" /reg:64 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z]* *//p"
 }
 
 # check_install <arch> <mode> <expected dir (Windows)> <PE type>
 check_install() {
     local arch=$1 mode=$2 dir=$3 pe=$4
     export WINEPREFIX=$work/prefix-$arch
+    # A 64-bit prefix and its programs through the 64-bit loader; a 32-bit one through the
+    # 32-bit loader.
+    if [ "$arch" = 64 ]; then orvane_use_wine x86_64; else orvane_use_wine i686; fi
     rm -rf "$WINEPREFIX"
-    WINEARCH=win$arch wine wineboot -i >/dev/null 2>&1
+    WINEARCH=win$arch "$ORVANE_WINE" wineboot -i >/dev/null 2>&1
     wineserver -w
     local before
     before=$(snapshot)
 
-    wine "$setup" /S "/$mode" || fail "$arch-bit $mode: the install failed"
+    "$ORVANE_WINE" "$setup" /S "/$mode" || fail "$arch-bit $mode: the install failed"
     local unix_dir
-    unix_dir=$(winepath -u "$dir")
+    unix_dir=$(orvane_winepath -u "$dir")
     for f in orvane.exe orvanectl.exe README.txt LICENSE.txt uninstall.exe; do
         [ -f "$unix_dir/$f" ] || fail "$arch-bit $mode: no $f in $dir"
     done
@@ -98,7 +99,7 @@ check_install() {
     step "$arch-bit Windows, $mode: installed in $dir ($pe), Apps entry complete"
 
     # orvane.exe runs from the folder: reinstall and uninstall refuse and change nothing.
-    wine "$dir\\orvane.exe" >/dev/null 2>&1 &
+    "$ORVANE_WINE" "$dir\\orvane.exe" >/dev/null 2>&1 &
     local program=$!
     local deadline=$((SECONDS + 60))
     until xdotool search --onlyvisible --name '^Orvane V1\.0$' >/dev/null 2>&1; do
@@ -108,7 +109,7 @@ check_install() {
     local stamp
     stamp=$(stat -c '%Y %s' "$unix_dir"/*)
     local status=0
-    wine "$setup" /S "/$mode" || status=$?
+    "$ORVANE_WINE" "$setup" /S "/$mode" || status=$?
     [ "$status" -ne 0 ] || fail "$mode: a silent reinstall while orvane.exe runs reported success"
     run_line "$quiet" && fail "$mode: a silent uninstall while orvane.exe runs reported success"
     [ "$(stat -c '%Y %s' "$unix_dir"/*)" = "$stamp" ] || fail "$mode: a refused step changed files"

@@ -6,10 +6,12 @@
 # that cannot be kept, and several ports at once with one failing.
 #   orvanectl_wine.sh <windows-build-dir> <native orvane-sim> <pty modem shim .so>
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/wine.sh"
 build=$(cd "$1" && pwd)
 sim=$2
 shim=$3
 export WINEPREFIX=$build/wine/prefix WINEDEBUG=-all
+orvane_use_wine "$(orvane_build_arch "$build")"
 exe=$build/bin/orvanectl.exe
 failures=0
 work=$(mktemp -d)
@@ -45,7 +47,7 @@ frames() { grep -c ' RX ' "$1" 2>/dev/null || true; }
 # ctl <orvanectl args...>: its output (stdout and stderr, CR removed); its exit status.
 ctl() {
     local status=0
-    env LD_PRELOAD="$shim" wine "$exe" "$@" </dev/null >"$work/ctl.out" 2>&1 || status=$?
+    env LD_PRELOAD="$shim" "$ORVANE_WINE" "$exe" "$@" </dev/null >"$work/ctl.out" 2>&1 || status=$?
     tr -d '\r' <"$work/ctl.out"
     return "$status"
 }
@@ -109,7 +111,7 @@ rm -f "$record"
 for n in 1 2 3 4 5 6 7 8; do start_module "$n"; done
 pids=()
 for n in 1 2 3 4 5 6 7 8; do
-    env LD_PRELOAD="$shim" wine "$exe" --port "COM$n" --record "$record_win" read \
+    env LD_PRELOAD="$shim" "$ORVANE_WINE" "$exe" --port "COM$n" --record "$record_win" read \
         </dev/null >/dev/null 2>&1 &
     pids+=($!)
 done

@@ -3,10 +3,12 @@
 # reads nothing until the test has closed the port (quiet_line.py).
 #   serial_wine.sh <windows-build-dir> <native orvane-sim> <pty modem shim .so>
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/wine.sh"
 build=$(cd "$1" && pwd)
 sim=$2
 shim=$3
 export WINEPREFIX=$build/wine/prefix WINEDEBUG=-all
+orvane_use_wine "$(orvane_build_arch "$build")"
 out=$(mktemp)
 quiet=$(mktemp -d)
 "$sim" --no-pace --link "$build/wine/ttyCOM1" >"$out" 2>&1 &
@@ -21,5 +23,5 @@ stop() {
 trap stop EXIT
 until [ -s "$out" ] && [ -s "$quiet/out" ]; do sleep 0.02; done
 env LD_PRELOAD="$shim" ORVANE_TEST_PORT=COM1 ORVANE_QUIET_PORT=COM2 \
-    ORVANE_QUIET_FOLDER="$(winepath -w "$quiet")" \
-    wine "$build/bin/comm_port_win32_test.exe" </dev/null
+    ORVANE_QUIET_FOLDER="$(orvane_winepath -w "$quiet")" \
+    "$ORVANE_WINE" "$build/bin/comm_port_win32_test.exe" </dev/null

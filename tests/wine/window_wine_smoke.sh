@@ -7,6 +7,7 @@
 # bridge pulled out during READ gives the removal box; CLOSE ends the program.
 #   window_wine_smoke.sh <win64-build-dir> <native orvane-sim> <pty modem shim .so> [shot.png]
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/wine.sh"
 build=$(cd "$1" && pwd)
 sim=$2
 shim=$3
@@ -16,6 +17,7 @@ if [ -z "${ORVANE_SMOKE_DISPLAY_READY:-}" ]; then
         bash "$0" "$@"
 fi
 export WINEPREFIX=$build/wine/prefix WINEDEBUG=-all
+orvane_use_wine "$(orvane_build_arch "$build")"
 server_log=$build/wine/server.log
 
 # Wine's desktop process belongs to the server and keeps the display it started with: a
@@ -53,7 +55,7 @@ start_window() {
     log=$work/frames-$RANDOM.log
     map=$work/controls-$RANDOM.txt
     "$sim" --no-pace --link "$build/wine/ttyCOM1" --log "$log" "$@" --exec -- \
-        env LD_PRELOAD="$shim" wine "$build/bin/orvane.exe" --control-map "$map" \
+        env LD_PRELOAD="$shim" "$ORVANE_WINE" "$build/bin/orvane.exe" --control-map "$map" \
         >"$work/out.txt" 2>&1 &
     sim_pid=$!
     wait_for_window
@@ -61,7 +63,7 @@ start_window() {
 
 start_window
 step "window up"
-wine "$build/bin/send_messages.exe" </dev/null >>"$work/out.txt" 2>&1 ||
+"$ORVANE_WINE" "$build/bin/send_messages.exe" </dev/null >>"$work/out.txt" 2>&1 ||
     fail "another program's messages: send_messages ended with status $?"
 has_main || fail "the window is gone after another program's messages"
 step "WM_USER+1..+8 and WM_APP+0..+16 from another program: the window lives on"

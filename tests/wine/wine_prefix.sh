@@ -5,22 +5,24 @@
 #                                      wineserver for the stage
 #   wine_prefix.sh stop <build-dir>    ends that server
 # The wineserver's own output goes to <build-dir>/wine/server.log (a killed server can print
-# thousands of lines).
+# thousands of lines). Wine runs through the loader for the build's width (scripts/lib/wine.sh).
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/wine.sh"
 action=$1
 build=$(cd "$2" && pwd)
 export WINEPREFIX=$build/wine/prefix WINEDEBUG=-all
+orvane_use_wine "$(orvane_build_arch "$build")"
 mkdir -p "$build/wine"
 log=$build/wine/server.log
 
 case $action in
 start)
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        wine wineboot -i >>"$log" 2>&1
+        "$ORVANE_WINE" wineboot -i >>"$log" 2>&1
         # COM1 to COM9 are links of our own, re-pointed at each simulated module's pty; COM57
         # stands for a bench PC's high-numbered bridge.
         for n in 1 2 3 4 5 6 7 8 9 57; do
-            wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /t REG_SZ \
+            "$ORVANE_WINE" reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /t REG_SZ \
                 /d "$build/wine/ttyCOM$n" /f >>"$log" 2>&1
         done
 
@@ -36,7 +38,7 @@ start)
     # the prefix's services start here, once: a program that started them would leave them
     # holding its output open, and its caller waiting.
     wineserver -p </dev/null >>"$log" 2>&1 || true
-    if ! wine cmd.exe /c exit </dev/null >>"$log" 2>&1; then
+    if ! "$ORVANE_WINE" cmd.exe /c exit </dev/null >>"$log" 2>&1; then
         # A prefix made before 32-bit Wine was installed stops working once it is: make it
         # again.
         wineserver -k >>"$log" 2>&1 || true

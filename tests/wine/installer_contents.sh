@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The Windows installer built from both Windows builds and opened without running it (7-Zip
+# reads an NSIS installer's archive), so also where this machine cannot run the installer, a
+# 32-bit program: it holds orvane.exe and orvanectl.exe of each width byte for byte as built,
+# the README and the licence as the release folders have them, and the uninstaller it writes.
+#   installer_contents.sh <win64-build-dir> <win32-build-dir> <source-dir>
+set -euo pipefail
+win64=$(cd "$1" && pwd)
+win32=$(cd "$2" && pwd)
+source_dir=$(cd "$3" && pwd)
+source "$source_dir/scripts/lib/installer.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+orvane_windows_folder "$win64/bin" "$source_dir" "$work/w64"
+orvane_windows_folder "$win32/bin" "$source_dir" "$work/w32"
+setup=$work/orvane-1.0.0-setup.exe
+orvane_make_installer 1.0.0 "$work/w64" "$work/w32" "$win64/res/icons/orvane.ico" \
+    "$source_dir" "$setup"
+file -b "$setup" | grep -q 'Nullsoft' || fail "not an NSIS installer: $(file -b "$setup")"
+
+# Both widths' programs have the same names inside: -aou keeps each (orvane.exe, orvane_1.exe).
+7z x -aou -o"$work/x" "$setup" >/dev/null || fail "7-Zip cannot open the installer"
+
+# holds <file in a release folder>: some file of the installer is that file byte for byte.
+holds() {
+    local want=$1 name
+    name=$(basename "$want")
+    local f
+    for f in "$work/x/${name%.*}".* "$work/x/${name%.*}"_*.*; do
+        [ -f "$f" ] && cmp -s "$f" "$want" && return 0
+    done
+    return 1
+}
+for width in 64 32; do
+    for name in orvane.exe orvanectl.exe; do
+        holds "$work/w$width/$name" || fail "the installer lacks the $width-bit $name as built"
+    done
+done
+for name in README.txt LICENSE.txt; do
+    holds "$work/w64/$name" || fail "the installer lacks $name as the release has it"
+done
+if [ -f "$work/x/uninstall.exe" ]; then
+    file -b "$work/x/uninstall.exe" | grep -q '^PE32 executable' ||
+        fail "uninstall.exe is not a Windows program: $(file -b "$work/x/uninstall.exe")"
+else
+    fail "the installer writes no uninstall.exe"
+fi
+
+if [ "$failures" -eq 0 ]; then
+    echo "installer contents: both widths' programs, README, licence and uninstaller"
+fi
+[ "$failures" -eq 0 ]
