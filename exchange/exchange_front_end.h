@@ -31,6 +31,11 @@ public:
     // The selected data-rate text ("512" or "1200") and the frequency edit's text.
     virtual std::string DataRateText() = 0;
     virtual std::string FrequencyText() = 0;
+    // Binds the exchange that calls it to the connection open now, until the exchange ends:
+    // frames go out, and replies are collected, only on that connection; a port closed and
+    // opened again during a wait (the same one or another) never receives the exchange's
+    // frames, and its bytes are never judged. Called once, as the exchange starts.
+    virtual void BindToOpenConnection() = 0;
     // Writes a whole frame to the port; the count written is not looked at.
     virtual void WriteFrame(const std::string& frame) = 0;
     // Returns the collected reply text and empties it.

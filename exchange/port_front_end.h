@@ -1,5 +1,5 @@
 // The part of a front end that every front end shares: the port `m_comm` and the reply text
-// `m_strReply` it collects, with the four IExchangeFrontEnd operations that only touch those.
+// `m_strReply` it collects, with the IExchangeFrontEnd operations that only touch those.
 // The window, orvanectl and the tests derive from it and add their own widgets or output.
 //
 // User-interface thread only. The derived class routes the watcher's WM_PORT_RECEIVED
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "exchange/exchange_front_end.h"
+#include "exchange/exchange_guard.h"
 #include "serial/comm_port.h"
 
 namespace orvane {
@@ -17,7 +18,10 @@ class PortFrontEnd : public IExchangeFrontEnd {
 public:
     bool IsPortOpen() const override { return m_comm.m_bPortOpen.load(std::memory_order_acquire); }
 
+    void BindToOpenConnection() override { m_nBoundConnection = m_comm.Connection(); }
+
     void WriteFrame(const std::string& frame) override {
+        if (!OnBoundConnection()) return;
         m_comm.Write(frame.data(), static_cast<uint32_t>(frame.size()));
     }
 
@@ -35,15 +39,30 @@ public:
 
     // WM_PORT_RECEIVED: lets the watcher post again, then moves every byte queued in the ring
     // now to the end of m_strReply (0x00 bytes dropped; beyond kReplyLimit the oldest bytes go,
-    // since the end of a reply is what its checks look at). Returns 1.
+    // since the end of a reply is what its checks look at). While an exchange runs on a
+    // connection that has since been replaced, the bytes are taken and dropped. Returns 1.
     long OnPortReceived() {
         m_comm.RxPostTaken();
-        m_comm.RxDrainInto(m_strReply, kReplyLimit);
+        if (OnBoundConnection()) {
+            m_comm.RxDrainInto(m_strReply, kReplyLimit);
+        } else {
+            std::string dropped;
+            m_comm.RxDrainInto(dropped, kReplyLimit);
+        }
         return 1;
     }
 
     std::string m_strReply;
     CCommPort m_comm;
+
+private:
+    // Outside an exchange every connection's bytes are collected; during one, only those of
+    // the connection it started on.
+    bool OnBoundConnection() const {
+        return !IsExchangeRunning() || m_comm.Connection() == m_nBoundConnection;
+    }
+
+    uint32_t m_nBoundConnection = 0;
 };
 
 }  // namespace orvane

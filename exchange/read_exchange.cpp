@@ -46,6 +46,7 @@ ReadResult RunReadExchange(IExchangeFrontEnd& ui) {
         return result;
     }
     const ExchangeRunningScope running;
+    ui.BindToOpenConnection();
     ui.EnableExchangeButtons(false);
     ui.SetStatusText("");
 

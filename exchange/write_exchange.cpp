@@ -25,6 +25,7 @@ WriteResult RunWriteExchange(IExchangeFrontEnd& ui) {
         return result;
     }
     const ExchangeRunningScope running;
+    ui.BindToOpenConnection();
     ui.EnableExchangeButtons(false);
     ui.SetStatusText("");
     StepProgress(ui, 0, 10, 2);

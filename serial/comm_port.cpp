@@ -24,6 +24,7 @@ bool CCommPort::Open(std::string portName, uint32_t baudRate, uint8_t byteSize,
         return false;
     }
     ResetPostGates();
+    ++m_nConnection;
     // release: the watcher that starts next finds the flag set and the fields above written.
     m_bPortOpen.store(true, std::memory_order_release);
     try {

@@ -67,6 +67,10 @@ public:
 
     PortError LastError() const { return m_lastError; }
 
+    // Which connection the port has or last had: a number that changes with every Open that
+    // succeeds and stays through Close. User-interface thread.
+    uint32_t Connection() const { return m_nConnection; }
+
     // ---- ring ----
     int32_t RxQueued() const;
     // Producer: stores all n bytes, or none when they do not fit (returns false).
@@ -128,6 +132,7 @@ private:
     std::unique_ptr<OsState> m_os;
     PortError m_lastError = PortError::kNone;
     uint32_t m_baudRate = 0;
+    uint32_t m_nConnection = 0;
 };
 
 }  // namespace orvane

@@ -1,6 +1,6 @@
 // Device-removal notices: a "remove" event of any device of the watched kinds (USB devices,
-// ttys, disks, HID and hidraw devices, network interfaces, parallel ports) counts; which device
-// went away is not examined.
+// ttys, disks, HID and hidraw devices, network interfaces, parallel ports) that has hardware
+// behind it counts (serial/removal_rule.h); which of them went away is not examined.
 //
 // A monitor is a file descriptor for the front end's event loop: when it is readable, call
 // TakeRemovals(). Single-threaded: create, poll and read on one thread.

@@ -1,8 +1,7 @@
 #include <libudev.h>
 
-#include <cstring>
-
 #include "serial/removal_monitor.h"
+#include "serial/removal_rule.h"
 
 namespace orvane {
 namespace {
@@ -46,7 +45,8 @@ public:
         // The monitor's socket is non-blocking: receive until nothing is left.
         while (udev_device* device = udev_monitor_receive_device(m_monitor)) {
             const char* action = udev_device_get_action(device);
-            if (action != nullptr && std::strcmp(action, "remove") == 0) {
+            const char* devpath = udev_device_get_devpath(device);
+            if (action != nullptr && devpath != nullptr && CountsAsRemoval(action, devpath)) {
                 ++removals;
             }
             udev_device_unref(device);

@@ -294,5 +294,67 @@ TEST_F(Exchange, PortClosedDuringTheWaitEndsOnMissingReplyWithButtonsDisabled) {
     EXPECT_EQ(m_sim->ReceivedFrames(), std::vector<std::string>{kPortQuery});
 }
 
+// A person presses CLOSE (port) and OPEN during a wait: on another module, or on the same one
+// again. The exchange stays with the connection it started on, which is gone: the new
+// connection gets none of its frames, its bytes are not judged, and no success is claimed.
+struct ReconnectRow {
+    const char* name;
+    bool sameModule;
+    bool write;
+    int atPosition;  // the position shown when the port is reconnected
+    friend void PrintTo(const ReconnectRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class Reconnect : public Exchange, public ::testing::WithParamInterface<ReconnectRow> {};
+
+TEST_P(Reconnect, TheNewConnectionGetsNothingAndNothingIsClaimed) {
+    const ReconnectRow& row = GetParam();
+    StartModule({});
+    sim::SimModule other;
+    ASSERT_TRUE(other.Start());
+    const std::string otherPath = row.sameModule ? m_sim->SlavePath() : other.SlavePath();
+    bool reconnected = false;
+    m_ui.onPosition = [&](int position) {
+        if (reconnected || position != row.atPosition) return;
+        reconnected = true;
+        m_ui.m_comm.Close();
+        ASSERT_TRUE(m_ui.Open(otherPath));
+    };
+    std::string status;
+    if (row.write) {
+        m_ui.rateText = "1200";
+        m_ui.frequencyText = "4200000";
+        const WriteResult result = RunWriteExchange(m_ui);
+        EXPECT_NE(result.outcome, WriteOutcome::kWritten);
+        EXPECT_NE(m_ui.status, "success");
+        EXPECT_EQ(m_sim->Frequency(), "4575750") << "the first module was not programmed";
+        EXPECT_EQ(other.Frequency(), "4575750") << "the second module was not programmed";
+    } else {
+        const ReadResult result = RunReadExchange(m_ui);
+        EXPECT_EQ(result.outcome, ReadOutcome::kNoReply);
+        EXPECT_TRUE(m_ui.boxes.empty());
+    }
+    ASSERT_TRUE(reconnected);
+    const std::string first = row.write ? kCommpass : kPortQuery;
+    EXPECT_EQ(m_sim->ReceivedFrames(), std::vector<std::string>{first});
+    if (!row.sameModule) {
+        EXPECT_TRUE(other.ReceivedFrames().empty());
+    }
+    EXPECT_TRUE(m_ui.IsPortOpen()) << "the new connection stays open";
+    EXPECT_TRUE(m_ui.buttonsEnabled);
+
+    // The next exchange runs on the new connection.
+    m_ui.onPosition = nullptr;
+    EXPECT_EQ(RunReadExchange(m_ui).outcome, ReadOutcome::kRead);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Reconnect,
+    ::testing::Values(ReconnectRow{"WriteCommpassWait_OtherModule", false, true, 20},
+                      ReconnectRow{"WriteCommpassWait_SameModuleAgain", true, true, 20},
+                      ReconnectRow{"ReadPortWait_OtherModule", false, false, 10},
+                      ReconnectRow{"ReadPortWait_SameModuleAgain", true, false, 10}),
+    CaseName{});
+
 }  // namespace
 }  // namespace orvane

@@ -33,6 +33,7 @@ public:
     void ShowResultBox(const std::string&) override {}
     std::string DataRateText() override { return {}; }
     std::string FrequencyText() override { return {}; }
+    void BindToOpenConnection() override {}
     void WriteFrame(const std::string&) override {}
     std::string TakeReply() override { return {}; }
     void EmptyReply() override {}

@@ -34,7 +34,10 @@ public:
         status = text;
         calls.push_back("status:" + text);
     }
-    void SetProgressPos(int position) override { positions.push_back(position); }
+    void SetProgressPos(int position) override {
+        positions.push_back(position);
+        if (onPosition) onPosition(position);
+    }
     void ShowResultBox(const std::string& text) override {
         boxes.push_back(text);
         calls.push_back("box:" + text);
@@ -71,6 +74,8 @@ public:
     std::vector<std::string> calls;
     std::vector<std::string> messages;
     std::function<void()> onBox;
+    // Runs as each position is shown: what a person does during a wait.
+    std::function<void(int)> onPosition;
     ConsoleEventLoop loop;
 
 private:

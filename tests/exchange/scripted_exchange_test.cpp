@@ -40,6 +40,7 @@ public:
     void ShowResultBox(const std::string& text) override { boxes.push_back(text); }
     std::string DataRateText() override { return "1200"; }
     std::string FrequencyText() override { return "4200000"; }
+    void BindToOpenConnection() override {}
     void WriteFrame(const std::string& frame) override {
         frames.push_back(frame);
         const auto it = m_answers.find(frame.substr(1, 4));
