@@ -60,5 +60,5 @@ grep -q '^=== win32: tests' "$work/out" && fail "the 32-bit stage ran"
 last=$(tail -n 1 "$work/out")
 [[ "$last" =~ ^orvane:\ [1-9][0-9]*\ passed,\ 0\ failed,\ 2\ skipped$ ]] ||
     fail "closing line: $last"
-grep '^orvane: .*skipped' "$work/out"
-echo "$last"
+grep '^orvane: .*skipped:' "$work/out"
+echo "no32: the run without 32-bit support ended with \"$last\""
