@@ -25,13 +25,22 @@ public:
         m_comm.Write(frame.data(), static_cast<uint32_t>(frame.size()));
     }
 
+    // Both first take in every byte the system received before the call (a watcher thread
+    // held up past a wait's end must not move a reply into the next wait's).
     std::string TakeReply() override {
+        CatchUp();
         std::string reply = m_strReply;
         m_strReply.clear();
         return reply;
     }
 
-    void EmptyReply() override { m_strReply.clear(); }
+    void EmptyReply() override {
+        CatchUp();
+        m_strReply.clear();
+    }
+
+    // How long a wait's end waits at most for the watcher to read what the system holds.
+    static constexpr uint32_t kCatchUpBoundMs = 2000;
 
     // The reply text keeps at most this many bytes; a module's replies are under 100 bytes,
     // and a device that never stops sending must not grow it without end.
@@ -43,12 +52,7 @@ public:
     // connection that has since been replaced, the bytes are taken and dropped. Returns 1.
     long OnPortReceived() {
         m_comm.RxPostTaken();
-        if (OnBoundConnection()) {
-            m_comm.RxDrainInto(m_strReply, kReplyLimit);
-        } else {
-            std::string dropped;
-            m_comm.RxDrainInto(dropped, kReplyLimit);
-        }
+        DrainRing();
         return 1;
     }
 
@@ -56,6 +60,20 @@ public:
     CCommPort m_comm;
 
 private:
+    void CatchUp() {
+        m_comm.RxCatchUp(kCatchUpBoundMs);
+        DrainRing();  // a post still pending finds the ring empty
+    }
+
+    void DrainRing() {
+        if (OnBoundConnection()) {
+            m_comm.RxDrainInto(m_strReply, kReplyLimit);
+        } else {
+            std::string dropped;
+            m_comm.RxDrainInto(dropped, kReplyLimit);
+        }
+    }
+
     // Outside an exchange every connection's bytes are collected; during one, only those of
     // the connection it started on.
     bool OnBoundConnection() const {

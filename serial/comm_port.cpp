@@ -2,7 +2,9 @@
 // post gates. The platform's file opens the device (OpenDevice) and does the rest.
 #include "serial/comm_port.h"
 
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 #include "serial/port_names.h"
 #include "serial/watcher.h"
@@ -120,6 +122,49 @@ uint32_t CCommPort::RxDroppedChunks() const {
 void CCommPort::CountDroppedChunk() {
     // relaxed: a statistic.
     m_nRxDropped.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CCommPort::BeginReadPass() {
+    // seq_cst: set before the pass's first read takes bytes from the driver, so that whoever
+    // finds those bytes gone from the driver also finds the pass under way.
+    m_bInReadPass.store(true, std::memory_order_seq_cst);
+}
+
+void CCommPort::EndReadPass() {
+    // release: the pass's bytes are in the ring before its end is counted.
+    m_nReadPasses.fetch_add(1, std::memory_order_release);
+    // seq_cst: cleared after the count, pairing with RxCatchUp's load.
+    m_bInReadPass.store(false, std::memory_order_seq_cst);
+}
+
+// A byte the system had received at the call is either still in the driver, or taken by a
+// read pass. Any pass that ends after `passes` was loaded has read the driver empty after the
+// driver was looked at, and has stored what it read: waiting for one covers both. With
+// nothing in the driver and no pass under way, every byte already is in the ring.
+bool CCommPort::RxCatchUp(uint32_t boundMs) {
+    // acquire: as the watcher's loop.
+    if (!m_bPortOpen.load(std::memory_order_acquire)) {
+        return false;
+    }
+    const bool inDriver = QueuedInput() != 0;
+    // acquire: pairs with EndReadPass's release; the ring holds every counted pass's bytes.
+    const uint32_t passes = m_nReadPasses.load(std::memory_order_acquire);
+    // seq_cst: pairs with BeginReadPass and EndReadPass.
+    if (!inDriver && !m_bInReadPass.load(std::memory_order_seq_cst)) {
+        return true;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    if (m_onCatchUpWait) m_onCatchUpWait();
+    // acquire: as above.
+    while (m_nReadPasses.load(std::memory_order_acquire) == passes) {
+        // acquire: Close ends the wait.
+        if (!m_bPortOpen.load(std::memory_order_acquire) ||
+            std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 }  // namespace orvane

@@ -29,6 +29,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -89,6 +90,23 @@ public:
     uint32_t RxDroppedChunks() const;
     void CountDroppedChunk();     // watcher thread
 
+    // ---- catching up at the end of a wait ----
+    // User-interface thread. Returns once every byte that the system had received for the
+    // port when it was called is in the ring (or was dropped on a full ring), however late the
+    // watcher thread gets to it: true. False after `boundMs` when the watcher has still not
+    // got there (a sender that never pauses, a watcher held up that long), and at once when
+    // the port is closed.
+    bool RxCatchUp(uint32_t boundMs);
+    // The watcher's read passes: a pass reads until the driver holds nothing more. Watcher
+    // thread, around each pass.
+    void BeginReadPass();
+    void EndReadPass();
+    // Test seams, so that a test can hold the watcher up across a wait's end. When set (before
+    // Open): the watcher calls the first each time bytes are waiting, before it reads them;
+    // RxCatchUp calls the second when it starts to wait for the watcher.
+    std::function<void()> m_beforeWatcherRead;
+    std::function<void()> m_onCatchUpWait;
+
     // ---- watcher side (serial/watcher.cpp) ----
     enum class PortEvent { kReceived, kWoken, kHungUp, kReceivedThenHungUp };
     // Blocks until bytes arrive, Close wakes the watcher, or the port hangs up.
@@ -111,6 +129,10 @@ private:
     std::atomic<bool> m_bRxPostPending{false};
     std::atomic<bool> m_bMessagePending{false};
     std::atomic<uint32_t> m_nRxDropped{0};
+    // Set (seq_cst) before a read pass's first read and cleared after it ends; m_nReadPasses
+    // counts the ends (release, after the pass's bytes are in the ring).
+    std::atomic<bool> m_bInReadPass{false};
+    std::atomic<uint32_t> m_nReadPasses{0};
 
     friend class CommPortTestPeer;  // tests drive Read without a watcher
 
@@ -124,6 +146,9 @@ private:
     static constexpr uint64_t CloseAllowanceMs(uint32_t baudRate, uint32_t queued) {
         return uint64_t{WriteMsPerByte(baudRate) > 0 ? WriteMsPerByte(baudRate) : 1} * queued;
     }
+    // Bytes the driver holds that nobody has read yet; 0 when the driver does not say. Any
+    // thread.
+    uint32_t QueuedInput() const;
     // Opens and configures the device into m_hPort and the wake-up channel; no watcher.
     bool OpenDevice(const std::string& path, uint32_t baudRate, uint8_t byteSize,
                     uint8_t stopBits, uint8_t parity);

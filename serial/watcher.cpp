@@ -32,6 +32,8 @@ uint32_t ThreadWatchComm(CCommPort* port) {
         const CCommPort::PortEvent event = port->WaitForPortEvent();
         if (event == CCommPort::PortEvent::kReceived ||
             event == CCommPort::PortEvent::kReceivedThenHungUp) {
+            if (port->m_beforeWatcherRead) port->m_beforeWatcherRead();
+            port->BeginReadPass();
             for (uint32_t n = port->Read(chunk.data()); n != 0; n = port->Read(chunk.data())) {
                 if (!port->RxStore(chunk.data(), n)) {
                     port->CountDroppedChunk();
@@ -47,6 +49,7 @@ uint32_t ThreadWatchComm(CCommPort* port) {
                     break;
                 }
             }
+            port->EndReadPass();
             if (notify != nullptr && port->ClaimRxPost()) {
                 notify->PostPortReceived();  // the pass's own post, unless one is pending
             }

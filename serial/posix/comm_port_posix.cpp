@@ -242,6 +242,13 @@ uint32_t CCommPort::Write(const void* data, uint32_t length) {
     return written;
 }
 
+uint32_t CCommPort::QueuedInput() const {
+    int queued = 0;
+    return m_hPort >= 0 && ::ioctl(Fd(m_hPort), FIONREAD, &queued) == 0 && queued > 0
+               ? static_cast<uint32_t>(queued)
+               : 0;
+}
+
 uint32_t CCommPort::Read(uint8_t* buffer) {
     if (m_hPort < 0) {
         return 0;

@@ -194,6 +194,15 @@ uint32_t CCommPort::Write(const void* data, uint32_t length) {
     });
 }
 
+uint32_t CCommPort::QueuedInput() const {
+    if (!IsValid(m_hPort)) {
+        return 0;
+    }
+    DWORD errors = 0;
+    COMSTAT status{};
+    return ClearCommError(Handle(m_hPort), &errors, &status) ? status.cbInQue : 0;
+}
+
 uint32_t CCommPort::Read(uint8_t* buffer) {
     if (!IsValid(m_hPort)) {
         return 0;

@@ -9,8 +9,10 @@
 #include "exchange/write_exchange.h"
 #include "protocol/frame_marks.h"
 #include "protocol/frames.h"
+#include "protocol/setting_rules.h"
 #include "tests/exchange/recording_front_end.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/watcher_gate.h"
 #include "tests/test_names.h"
 #include "tools/sim/sim_module.h"
 
@@ -355,6 +357,55 @@ INSTANTIATE_TEST_SUITE_P(
                       ReconnectRow{"ReadPortWait_OtherModule", false, false, 10},
                       ReconnectRow{"ReadPortWait_SameModuleAgain", true, false, 10}),
     CaseName{});
+
+// The watcher thread held up by the scheduler across a wait's end: the module's answer is in
+// the system before the wait ends, but nobody has read it. It must still count for the wait it
+// came in (judged, or dropped after PORT?), never for the next one. Once armed, the watcher is
+// held from the moment it would read until the exchange, at a wait's end, waits for it.
+using test::WatcherGate;
+
+TEST_F(Exchange, PortAnswerReadLateIsStillDroppedWithThePortWait) {
+    WatcherGate gate;
+    gate.Arm();  // from the start: the PORT? answer stays unread until its wait has ended
+    m_ui.m_comm.m_beforeWatcherRead = [&] { gate.Hold(); };
+    m_ui.m_comm.m_onCatchUpWait = [&] { gate.OpenIfArmed(); };
+    m_ui.onPosition = [&](int position) {
+        // The PORT wait's last position: its end comes only with the answer in the system.
+        if (position == 29) {
+            ASSERT_TRUE(gate.WaitUntilHolding(10s)) << "no answer to PORT?";
+        }
+    };
+    StartModule({});
+    const ReadResult result = RunReadExchange(m_ui);
+    gate.OpenIfArmed();
+    m_ui.m_comm.Close();  // the watcher ends before the gate it may wait at
+    EXPECT_EQ(result.outcome, ReadOutcome::kRead) << m_ui.status;
+    EXPECT_EQ(m_ui.boxes, std::vector<std::string>{"Baud-rate : 512 / Frequency : 457.5750"});
+}
+
+TEST_F(Exchange, SuccessReadLateIsStillJudgedWithTheC7Wait) {
+    WatcherGate gate;
+    const std::string c7 = BuildC7Frame(RateCodeFromText("1200"), "4200000");
+    m_ui.m_comm.m_beforeWatcherRead = [&] { gate.Hold(); };
+    m_ui.onWrite = [&](const std::string& frame) {
+        if (frame == c7) gate.Arm();  // SUCCESS stays unread until the C7 wait has ended
+    };
+    m_ui.m_comm.m_onCatchUpWait = [&] { gate.OpenIfArmed(); };
+    m_ui.onPosition = [&](int position) {
+        // The C7 wait's last position: its end comes only with SUCCESS in the system.
+        if (position == 89) {
+            ASSERT_TRUE(gate.WaitUntilHolding(10s)) << "no answer to C7";
+        }
+    };
+    StartModule({});
+    m_ui.rateText = "1200";
+    m_ui.frequencyText = "4200000";
+    const WriteResult result = RunWriteExchange(m_ui);
+    gate.OpenIfArmed();
+    m_ui.m_comm.Close();  // the watcher ends before the gate it may wait at
+    EXPECT_EQ(result.outcome, WriteOutcome::kWritten) << m_ui.status;
+    EXPECT_EQ(m_ui.status, "success");
+}
 
 }  // namespace
 }  // namespace orvane

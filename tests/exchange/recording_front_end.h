@@ -53,8 +53,10 @@ public:
     }
     void WriteFrame(const std::string& frame) override {
         calls.push_back("write");
+        if (onWrite) onWrite(frame);
         PortFrontEnd::WriteFrame(frame);
     }
+
 
     void HandlePortReceived() override { OnPortReceived(); }
     void HandleWatcherMessage(const std::string& text) override { messages.push_back(text); }
@@ -76,6 +78,8 @@ public:
     std::function<void()> onBox;
     // Runs as each position is shown: what a person does during a wait.
     std::function<void(int)> onPosition;
+    // Runs before each frame is written.
+    std::function<void(const std::string&)> onWrite;
     ConsoleEventLoop loop;
 
 private:

@@ -20,6 +20,7 @@
 #include "serial/comm_port.h"
 #include "serial/win32/overlapped_transfer.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/watcher_gate.h"
 
 namespace orvane {
 namespace {
@@ -103,6 +104,27 @@ TEST_F(OnComPort, FlowControlLeftOnByAnEarlierProgramIsOffAfterOpen) {
     EXPECT_EQ(dcb.ByteSize, 8);
     EXPECT_EQ(dcb.StopBits, TWOSTOPBITS);
     EXPECT_EQ(dcb.Parity, NOPARITY);
+    port.Close();
+}
+
+// A module's answer that the system has received while the watcher thread is held up: the
+// catch-up at a wait's end waits for the watcher to read it, and it is in the ring after.
+TEST_F(OnComPort, CatchUpTakesAnAnswerTheWatcherHasNotReadYet) {
+    test::WatcherGate gate;
+    gate.Arm();
+    CCommPort port;
+    port.m_beforeWatcherRead = [&] { gate.Hold(); };
+    port.m_onCatchUpWait = [&] { gate.OpenIfArmed(); };
+    ASSERT_TRUE(port.Open(m_port, 9600, 8, TWOSTOPBITS, NOPARITY));
+    const std::string query = BuildQueryFrame("PORT");
+    ASSERT_EQ(port.Write(query.data(), static_cast<uint32_t>(query.size())), query.size());
+    ASSERT_TRUE(gate.WaitUntilHolding(std::chrono::seconds(10))) << "no answer came";
+    std::string reply;
+    EXPECT_EQ(port.RxDrainInto(reply), 0) << "the held watcher read nothing yet";
+    EXPECT_TRUE(port.RxCatchUp(5000));
+    port.RxDrainInto(reply);
+    EXPECT_FALSE(reply.empty()) << "the answer is in the ring after the catch-up";
+    gate.OpenIfArmed();
     port.Close();
 }
 

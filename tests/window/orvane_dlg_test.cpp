@@ -651,8 +651,9 @@ private slots:
         test::ClickAt(Button(IDC_BTN_READ));
         QVERIFY(!exchangesEnabledInsideTheWait);
         QVERIFY(ConnectedState());  // enabled again once the exchange has ended
-        // Only the first exchange's two frames: no second exchange ran inside its wait.
-        QCOMPARE(m_sim->ReceivedFrames().size(), size_t{2});
+        // Only the PORT query: the READ frame is not sent on the connection opened during the
+        // wait, and no second exchange ran inside it.
+        QCOMPARE(m_sim->ReceivedFrames().size(), size_t{1});
     }
 };
 
