@@ -18,10 +18,11 @@ using Clock = std::chrono::steady_clock;
 
 class Signal : public orvane::IPortNotify {
 public:
-    void PostPortReceived() override {
+    bool PostPortReceived() override {
         std::lock_guard lock(m_mutex);
         ++m_posts;
         m_cv.notify_all();
+        return true;
     }
     void PostWatcherMessage(std::string) override {}
     void PostPortHangUp() override {}

@@ -16,8 +16,9 @@ class LoopPortNotify : public IPortNotify {
 public:
     LoopPortNotify(Loop& loop, IPortEventSink& sink) : m_loop(loop), m_sink(sink) {}
 
-    void PostPortReceived() override {
+    bool PostPortReceived() override {
         m_loop.Post([&sink = m_sink] { sink.HandlePortReceived(); });
+        return true;
     }
     void PostWatcherMessage(std::string text) override {
         m_loop.Post([&sink = m_sink, text = std::move(text)] { sink.HandleWatcherMessage(text); });

@@ -84,7 +84,7 @@ public:
     // ---- the watcher's posts (see above) ----
     bool ClaimRxPost();           // watcher thread
     bool ClaimWatcherMessage();   // watcher thread
-    void RxPostTaken();           // user-interface thread
+    void RxPostTaken();           // user-interface thread; the watcher when its post failed
     void WatcherMessageSeen();    // user-interface thread
     // Chunks dropped because the ring was full, since construction. Any thread.
     uint32_t RxDroppedChunks() const;

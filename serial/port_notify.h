@@ -18,7 +18,9 @@ public:
     virtual ~IPortNotify() = default;
 
     // WM_PORT_RECEIVED: bytes were queued in the port's receive ring. One post per watcher pass.
-    virtual void PostPortReceived() = 0;
+    // False when the post could not be queued (a full message queue): the watcher then gives
+    // its claim back, so that its next pass posts again.
+    virtual bool PostPortReceived() = 0;
 
     // A message for the user from the watcher: "buff full", or "Error while creating
     // ThreadWatchComm, " followed by the device path.

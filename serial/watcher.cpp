@@ -42,7 +42,7 @@ uint32_t ThreadWatchComm(CCommPort* port) {
                     }
                 } else if (notify != nullptr && port->ClaimRxPost()) {
                     // Posted as bytes come, so a sender that never pauses still gets drained.
-                    notify->PostPortReceived();
+                    if (!notify->PostPortReceived()) port->RxPostTaken();
                 }
                 // acquire: a Close during a flood ends the pass between chunks.
                 if (!port->m_bPortOpen.load(std::memory_order_acquire)) {
@@ -50,8 +50,8 @@ uint32_t ThreadWatchComm(CCommPort* port) {
                 }
             }
             port->EndReadPass();
-            if (notify != nullptr && port->ClaimRxPost()) {
-                notify->PostPortReceived();  // the pass's own post, unless one is pending
+            if (notify != nullptr && port->ClaimRxPost() && !notify->PostPortReceived()) {
+                port->RxPostTaken();  // the pass's own post failed: the next pass tries again
             }
         }
         if (event == CCommPort::PortEvent::kHungUp ||

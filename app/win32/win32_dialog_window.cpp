@@ -143,7 +143,7 @@ INT_PTR Win32DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             OnInitDialog();
             return TRUE;  // the dialog manager focuses the first visible, enabled tab stop
         case WM_COMMAND:
-            OnCommand(wParam);
+            OnCommand(wParam, lParam);
             return TRUE;
         case WM_SYSCOMMAND:
             m_defaultSysCommand = false;
@@ -215,7 +215,7 @@ void Win32DialogWindow::OnInitDialog() {
     CentreIn(m_hwnd, work);
 }
 
-void Win32DialogWindow::OnCommand(WPARAM wParam) {
+void Win32DialogWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     const int code = HIWORD(wParam);
     if (id == IDCANCEL || id == IDOK) {
@@ -226,7 +226,9 @@ void Win32DialogWindow::OnCommand(WPARAM wParam) {
         PostMessageW(nullptr, WM_NULL, 0, 0);  // wakes the loop to see it
         return;
     }
-    if (code == 1) {  // an accelerator
+    // Code 1 with no control is an accelerator; from a control (a combo box's CBN_SELCHANGE)
+    // it is that control's notice.
+    if (code == 1 && lParam == 0) {
         m_dlg.Route(DialogMessage::kCommand, id);
     } else if (code == EN_CHANGE) {
         m_dlg.Route(DialogMessage::kEditChange, id);

@@ -59,7 +59,7 @@ private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnInitDialog();
-    void OnCommand(WPARAM wParam);
+    void OnCommand(WPARAM wParam, LPARAM lParam);
     void OnPaint();
     // The keyboard filter of the dialog's own loop (not of the paced waits).
     Filtered PreTranslateMessage(MSG& msg);

@@ -36,7 +36,10 @@ class QtPortNotify : public IPortNotify {
 public:
     explicit QtPortNotify(QObject* target) : m_target(target) {}
 
-    void PostPortReceived() override { Post(new QEvent(kPortReceivedEvent)); }
+    bool PostPortReceived() override {
+        Post(new QEvent(kPortReceivedEvent));
+        return true;
+    }
     void PostWatcherMessage(std::string text) override {
         Post(new WatcherMessageEvent(std::move(text)));
     }

@@ -32,7 +32,9 @@ public:
 
     void SetTarget(HWND window) { m_window = window; }
 
-    void PostPortReceived() override { PostMessageA(m_window, WM_PORT_RECEIVED, 0, 0); }
+    bool PostPortReceived() override {
+        return PostMessageA(m_window, WM_PORT_RECEIVED, 0, 0) != FALSE;
+    }
     void PostWatcherMessage(std::string text) override { Queue({false, std::move(text)}); }
     void PostPortHangUp() override { Queue({true, {}}); }
 

@@ -12,10 +12,11 @@ namespace orvane::test {
 
 class RecordingNotify : public IPortNotify {
 public:
-    void PostPortReceived() override {
+    bool PostPortReceived() override {
         std::lock_guard lock(m_mutex);
         ++m_received;
         m_changed.notify_all();
+        return true;
     }
     void PostWatcherMessage(std::string text) override {
         std::lock_guard lock(m_mutex);

@@ -1,6 +1,7 @@
-// The record file on Windows: opened for appending only (FILE_APPEND_DATA, so every write goes
-// to the end), LockFileEx over the whole file around each line, FlushFileBuffers before the
-// lock goes.
+// The record file on Windows: opened for appending (FILE_APPEND_DATA without FILE_WRITE_DATA,
+// so every write goes to the end) and for reading (LockFileEx needs read or write access on
+// Windows, and append alone is neither), LockFileEx over the whole file around each line,
+// FlushFileBuffers before the lock goes.
 #include <windows.h>
 
 #include "tools/cli/record_file.h"
@@ -49,7 +50,7 @@ RecordFile::~RecordFile() {
 
 bool RecordFile::Open(const std::string& path, std::string& error) {
     m_path = path;
-    const HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | FILE_APPEND_DATA | SYNCHRONIZE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
