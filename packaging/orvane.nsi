@@ -160,10 +160,12 @@ Section "Uninstall"
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
     ; A running program cannot delete its own file: a hidden command does it once this one
     ; has ended, and removes the folder (or, when Windows ran a copy from %TEMP%, that copy),
-    ; and the per-user programs folder when it is left empty. It works from %TEMP%, so that
-    ; the folder is not its own working folder.
-    SetOutPath "$TEMP"
+    ; and the per-user programs folder when it is left empty. It works from the system folder,
+    ; which users cannot write, so that the folder is not its own working folder, and names
+    ; the one program it runs by its full path: cmd looks in the working folder first, and a
+    ; ping.bat planted there (in %TEMP%, say) would run, elevated for an all-users uninstall.
+    SetOutPath "$SYSDIR"
     ExecShell "" "$SYSDIR\cmd.exe" \
-        '/c ping -n 3 127.0.0.1 >nul & del /f /q "$EXEPATH" & rd "$EXEDIR" & rd "$INSTDIR" & rd "$LOCALAPPDATA\Programs"' \
+        '/c $SYSDIR\PING.EXE -n 3 127.0.0.1 >nul & del /f /q "$EXEPATH" & rd "$EXEDIR" & rd "$INSTDIR" & rd "$LOCALAPPDATA\Programs"' \
         SW_HIDE
 SectionEnd

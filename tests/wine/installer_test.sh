@@ -120,13 +120,18 @@ check_install() {
     wait "$program" 2>/dev/null || true
 
     # The uninstall as the Apps entry's quiet string runs it: no mode given, as from the
-    # Start-menu entry.
+    # Start-menu entry. A ping.bat that a user planted in %TEMP% must not run.
+    local planted
+    planted=$(orvane_winepath -u "$("$ORVANE_WINE" cmd /c echo %TEMP% </dev/null | tr -d '\r')")/ping.bat
+    printf 'echo planted >"%s"\r\n' "$(orvane_winepath -w "$work")\\planted-ran" >"$planted"
     run_line "$quiet" || fail "$mode: the uninstall failed"
     deadline=$((SECONDS + 30))
     while [ -e "$unix_dir" ]; do
         [ "$SECONDS" -lt "$deadline" ] || fail "$mode: $dir is still there after the uninstall: $(ls "$unix_dir")"
         sleep 0.2
     done
+    [ ! -e "$work/planted-ran" ] || fail "$mode: the uninstall ran a ping.bat planted by a user"
+    rm -f "$planted"
     local after
     after=$(snapshot)
     if [ "$after" != "$before" ]; then
