@@ -20,6 +20,7 @@
 #include "app/qt/app_icon.h"
 #include "app/qt/port_tooltips.h"
 #include "platform/event_pump.h"
+#include "platform/qt/edit_limit_cue.h"
 #include "platform/qt/keyboard_filter.h"
 #include "platform/qt/message_box.h"
 #include "res/resources.h"
@@ -63,6 +64,7 @@ QtDialogWindow::QtDialogWindow(RemovalMonitorFactory removalMonitors)
     }
     connect(m_controls.ItemAs<QPushButton>(IDCANCEL), &QPushButton::clicked, this,
             &QDialog::reject);
+    InstallEditLimitCue(m_controls.ItemAs<QLineEdit>(IDC_EDIT_FREQ));
     connect(m_controls.ItemAs<QLineEdit>(IDC_EDIT_FREQ), &QLineEdit::textChanged, this,
             [this] { m_dlg.Route(DialogMessage::kEditChange, IDC_EDIT_FREQ); });
 

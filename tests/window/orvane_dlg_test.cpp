@@ -20,6 +20,7 @@
 #include "app/qt/port_tooltips.h"
 #include "app/qt/qt_dialog_window.h"
 #include "platform/qt/dialog_builder.h"
+#include "platform/qt/edit_limit_cue.h"
 #include "exchange/paced_wait.h"
 #include "res/resource_ids.h"
 #include "tests/window/fake_removal_monitor.h"
@@ -328,6 +329,27 @@ private slots:
         QCOMPARE(Status(), status);
         QCOMPARE(line->text(), edit);
         QCOMPARE(QString::fromStdString(m_dlg->Dlg().m_strFrequency), edit);
+    }
+
+    // The box holds its seven characters: typing over it without selecting is refused, each key
+    // with the system's cue; once the old value is selected, the new one goes in silently.
+    void typingIntoAFullBoxBeepsAndKeepsTheValue() {
+        int beeps = 0;
+        SetBeepForTest([&beeps] { ++beeps; });
+        StartModule();
+        Open();
+        test::ClickAt(Edit());
+        test::TypeText(m_dlg.get(), QStringLiteral("4200000"));
+        QCOMPARE(Edit()->text(), QStringLiteral("4575750"));
+        QCOMPARE(beeps, 7);
+        test::PressKey(m_dlg.get(), Qt::Key_A, Qt::ControlModifier);
+        test::TypeText(m_dlg.get(), QStringLiteral("4200000"));
+        QCOMPARE(Edit()->text(), QStringLiteral("4200000"));
+        test::PressKey(m_dlg.get(), Qt::Key_Backspace);
+        test::TypeText(m_dlg.get(), QStringLiteral("1"));  // the seventh fits
+        QCOMPARE(Edit()->text(), QStringLiteral("4200001"));
+        QCOMPARE(beeps, 7);
+        SetBeepForTest({});
     }
 
     void spaceCannotBeTypedIntoTheEdit() {
