@@ -28,6 +28,10 @@ public:
     virtual void SelectItem(int id, int index) = 0;
     virtual void SetProgressRange(int id, int low, int high) = 0;
     virtual void SetProgressPos(int id, int position) = 0;
+    // The control that has the keyboard focus (0 when none of the dialog's has it), and
+    // giving it to a control.
+    virtual int FocusedItem() = 0;
+    virtual void FocusItem(int id) = 0;
 
     // ---- boxes and menus ----
     // A modal box with one OK button and the warning icon, the program's name as caption;

@@ -195,9 +195,20 @@ intptr_t COrvaneDlg::DefWindowProc(unsigned message, uintptr_t wParam, intptr_t)
     return 0;
 }
 
+// An exchange calls this twice: disabling as it starts, and enabling (or, when the port went
+// away meanwhile, disabling again) as it ends.
 void COrvaneDlg::EnableExchangeButtons(bool enable) {
+    const bool starting = !enable && !m_bFocusSaved;
+    if (starting) {
+        m_nFocusBeforeExchange = m_window.FocusedItem();
+        m_bFocusSaved = true;
+    }
     m_window.EnableItem(IDC_BTN_READ, enable);
     m_window.EnableItem(IDC_BTN_WRITE, enable);
+    if (!starting && m_bFocusSaved) {
+        m_bFocusSaved = false;
+        if (enable && m_nFocusBeforeExchange != 0) m_window.FocusItem(m_nFocusBeforeExchange);
+    }
 }
 
 void COrvaneDlg::SetStatusText(const std::string& text) {

@@ -95,6 +95,11 @@ private:
 
     IDialogWindow& m_window;
     EventTable m_eventTable;
+    // The control that had the focus when an exchange disabled READ and WRITE (the button that
+    // started it loses the focus to the next enabled control), given back when they are
+    // enabled again at its end.
+    int m_nFocusBeforeExchange = 0;
+    bool m_bFocusSaved = false;
     bool m_inUpdateData = false;  // edit notifications are ignored while UpdateData writes
     bool m_bWatcherBoxUp = false;  // a watcher message's box is up
 };

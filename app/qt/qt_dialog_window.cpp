@@ -118,6 +118,20 @@ QtDialogWindow::~QtDialogWindow() {
 
 void QtDialogWindow::EnableItem(int id, bool enable) { GetDlgItem(id)->setEnabled(enable); }
 
+int QtDialogWindow::FocusedItem() {
+    // The window's own focus child: it keeps it while a box of ours is active.
+    const QWidget* focused = focusWidget();
+    for (const ControlTemplate& c : MainDialogTemplate().controls) {
+        if (focused != nullptr && GetDlgItem(c.id) == focused) return c.id;
+    }
+    return 0;
+}
+
+void QtDialogWindow::FocusItem(int id) {
+    QWidget* item = GetDlgItem(id);
+    if (item != nullptr && item->isEnabled()) item->setFocus(Qt::OtherFocusReason);
+}
+
 void QtDialogWindow::ShowItem(int id, bool show) { GetDlgItem(id)->setVisible(show); }
 
 std::string QtDialogWindow::ItemText(int id) {

@@ -45,6 +45,8 @@ public:
 
     // ---- IDialogWindow ----
     void EnableItem(int id, bool enable) override;
+    int FocusedItem() override;
+    void FocusItem(int id) override;
     void ShowItem(int id, bool show) override;
     std::string ItemText(int id) override;
     void SetItemText(int id, const std::string& text) override;

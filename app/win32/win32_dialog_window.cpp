@@ -112,10 +112,14 @@ bool Win32DialogWindow::Run(const std::string& controlMapPath) {
     return true;
 }
 
+bool Win32DialogWindow::IsDiscardedKey(const MSG& msg) const {
+    return (msg.hwnd == m_hwnd || IsChild(m_hwnd, msg.hwnd)) && msg.message == WM_KEYDOWN &&
+           (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE || msg.wParam == VK_SPACE);
+}
+
 Win32DialogWindow::Filtered Win32DialogWindow::PreTranslateMessage(MSG& msg) {
     if (msg.hwnd != m_hwnd && !IsChild(m_hwnd, msg.hwnd)) return Filtered::kDefault;
-    if (msg.message == WM_KEYDOWN &&
-        (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE || msg.wParam == VK_SPACE)) {
+    if (IsDiscardedKey(msg)) {
         return Filtered::kDiscard;  // no default button, no cancel, no press
     }
     if (m_hAccel != nullptr && TranslateAcceleratorW(m_hwnd, m_hAccel, &msg)) {
@@ -206,6 +210,9 @@ void Win32DialogWindow::OnInitDialog() {
     m_hAccel = LoadAcceleratorsW(m_instance, MAKEINTRESOURCEW(IDR_ACCELERATOR));
     m_notify.SetTarget(m_hwnd);
     SetEventPump(&m_loop);
+    // The paced waits' loop dispatches without the dialog manager: the same keys do nothing
+    // there (the focus may sit on the dialog's CLOSE while READ and WRITE are disabled).
+    m_loop.SetMessageFilter([this](const MSG& msg) { return IsDiscardedKey(msg); });
     // release: the watcher of any port this dialog opens posts to it.
     g_hNotifyWnd.store(&m_notify, std::memory_order_release);
     m_dlg.OnInitDialog();
@@ -291,6 +298,19 @@ void Win32DialogWindow::WriteControlMap() {
 
 void Win32DialogWindow::EnableItem(int id, bool enable) {
     EnableWindow(GetDlgItem(m_hwnd, id), enable ? TRUE : FALSE);
+}
+
+int Win32DialogWindow::FocusedItem() {
+    const HWND focused = GetFocus();
+    return focused != nullptr && IsChild(m_hwnd, focused) ? GetDlgCtrlID(focused) : 0;
+}
+
+void Win32DialogWindow::FocusItem(int id) {
+    const HWND item = GetDlgItem(m_hwnd, id);
+    // As the dialog manager moves the focus (default-button styles follow).
+    if (item != nullptr && IsWindowEnabled(item)) {
+        SendMessageW(m_hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item), TRUE);
+    }
 }
 
 void Win32DialogWindow::ShowItem(int id, bool show) {

@@ -38,6 +38,8 @@ public:
 
     // ---- IDialogWindow ----
     void EnableItem(int id, bool enable) override;
+    int FocusedItem() override;
+    void FocusItem(int id) override;
     void ShowItem(int id, bool show) override;
     std::string ItemText(int id) override;
     void SetItemText(int id, const std::string& text) override;
@@ -63,6 +65,8 @@ private:
     void OnPaint();
     // The keyboard filter of the dialog's own loop (not of the paced waits).
     Filtered PreTranslateMessage(MSG& msg);
+    // Enter, Escape and Space pressed in the dialog: discarded in every loop.
+    bool IsDiscardedKey(const MSG& msg) const;
     void WriteControlMap();
     // Sends the progress position last asked for, if the bar does not show it yet.
     void ShowBarPosition();

@@ -6,6 +6,14 @@
 #include "platform/event_pump.h"
 
 namespace orvane {
+namespace {
+
+bool IsDiscardedKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
+           key == Qt::Key_Space;
+}
+
+}  // namespace
 
 KeyboardFilter::KeyboardFilter(QWidget* dialog, std::vector<Accelerator> accelerators,
                                std::function<void(int)> runCommand,
@@ -17,7 +25,7 @@ KeyboardFilter::KeyboardFilter(QWidget* dialog, std::vector<Accelerator> acceler
       m_openSystemMenu(std::move(openSystemMenu)) {}
 
 bool KeyboardFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || InPacedWait()) {
+    if (event->type() != QEvent::KeyPress) {
         return false;
     }
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -26,18 +34,19 @@ bool KeyboardFilter::eventFilter(QObject* watched, QEvent* event) {
     }
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    if (key->key() == Qt::Key_Space && modifiers == Qt::AltModifier) {
+    const bool altSpace = key->key() == Qt::Key_Space && modifiers == Qt::AltModifier;
+    if (InPacedWait()) {
+        // During a wait the focus sits on whatever the disabled READ or WRITE passed it to
+        // (the dialog's CLOSE, say): Enter, Escape and Space are discarded there too, and
+        // every other key goes on as a plain key, accelerators included.
+        return IsDiscardedKey(key->key()) && !altSpace;
+    }
+    if (altSpace) {
         m_openSystemMenu();
         return true;
     }
-    switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
-        case Qt::Key_Space:
-            return true;  // discarded: no default button, no cancel, no press
-        default:
-            break;
+    if (IsDiscardedKey(key->key())) {
+        return true;  // no default button, no cancel, no press
     }
     // A key the focused control ignores travels up its parents and the filter sees it at each
     // one; accelerators act once, when it reaches the dialog. (The dialog's controls ignore

@@ -1,8 +1,8 @@
-// The dialog's keyboard pre-processing, in its own modal loop only (not during a paced wait,
-// where keys reach the focused control as plain keys):
-//   Enter, Escape and Space key presses are discarded;
-//   an accelerator key runs its command (once, when the key reaches the dialog);
-//   Alt+Space opens the dialog's system menu.
+// The dialog's keyboard pre-processing:
+//   Enter, Escape and Space key presses are discarded, always;
+//   in the dialog's own modal loop only (not during a paced wait, where every other key
+//   reaches the focused control as a plain key): an accelerator key runs its command (once,
+//   when the key reaches the dialog), and Alt+Space opens the dialog's system menu.
 // Installed on the application; it looks only at keys for the dialog and its controls.
 // User-interface thread only.
 #pragma once

@@ -39,9 +39,14 @@ int Win32EventLoop::Watch(HANDLE handle, std::function<void()> onSignalled) {
 
 void Win32EventLoop::Unwatch(int id) { m_watched.Remove(id); }
 
+void Win32EventLoop::SetMessageFilter(std::function<bool(const MSG&)> discard) {
+    m_discard = std::move(discard);
+}
+
 void Win32EventLoop::DispatchMessages() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (m_discard && m_discard(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

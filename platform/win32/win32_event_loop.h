@@ -38,6 +38,10 @@ public:
     int Watch(HANDLE handle, std::function<void()> onSignalled);
     void Unwatch(int id);
 
+    // Messages for which `discard` returns true are taken off the queue and dropped instead of
+    // dispatched (the window's keys that must do nothing during a wait). Loop's thread.
+    void SetMessageFilter(std::function<bool(const MSG&)> discard);
+
     // IEventPump
     void DispatchPending() override;
     void WaitUntil(std::chrono::steady_clock::time_point deadline) override;
@@ -54,6 +58,7 @@ private:
     HANDLE m_timer;  // waitable timer for WaitUntil's deadline
     PostedQueue m_posted;
     WatchList<HANDLE> m_watched;
+    std::function<bool(const MSG&)> m_discard;
 };
 
 }  // namespace orvane

@@ -36,7 +36,13 @@ public:
     std::vector<std::string> boxes;  // "owned:" or "free:" and the text
     std::vector<std::string> calls;  // about box, system menu, device watch
 
-    void EnableItem(int id, bool enable) override { items[id].enabled = enable; }
+    void EnableItem(int id, bool enable) override {
+        items[id].enabled = enable;
+        if (!enable && focused == id) focused = 0;  // as a toolkit moves it on
+    }
+    int FocusedItem() override { return focused; }
+    void FocusItem(int id) override { focused = id; }
+    int focused = 0;
     void ShowItem(int id, bool show) override { items[id].visible = show; }
     std::string ItemText(int id) override {
         const Item& item = items[id];

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextDocument>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "app/qt/port_tooltips.h"
 #include "app/qt/qt_dialog_window.h"
 #include "platform/qt/dialog_builder.h"
+#include "platform/event_pump.h"
 #include "platform/qt/edit_limit_cue.h"
 #include "exchange/paced_wait.h"
 #include "res/resource_ids.h"
@@ -229,6 +231,45 @@ private slots:
         test::ClickAt(Button(IDCANCEL));
         QVERIFY(!m_dlg->isVisible());
         QCOMPARE(m_dlg->result(), int(QDialog::Rejected));
+    }
+
+    // During a wait the focus has gone from the disabled READ or WRITE to the dialog's CLOSE:
+    // Enter, Escape and Space still do nothing there, F1 and F2 start nothing, and once the
+    // exchange has ended the focus is back on the button that started it.
+    void keysDuringAWaitDoNothingAndTheFocusComesBack() {
+        StartModule();
+        Open();
+        for (int button : {IDC_BTN_READ, IDC_BTN_WRITE}) {
+            QWidget* focusInWait = nullptr;
+            bool pressed = false;
+            bool inWait = false;
+            auto connection = connect(m_dlg->m_progress, &QProgressBar::valueChanged, this,
+                                      [&](int value) {
+                if (pressed || value < 20) return;
+                pressed = true;
+                // Delivered from the loop of the wait that follows, as a person's keys are.
+                QTimer::singleShot(0, this, [&] {
+                    inWait = InPacedWait();
+                    focusInWait = m_dlg->focusWidget();
+                    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter,
+                                        Qt::Key_Escape, Qt::Key_F1, Qt::Key_F2}) {
+                        test::PressKey(m_dlg.get(), key);
+                    }
+                });
+            });
+            const size_t framesBefore = m_sim->ReceivedFrames().size();
+            test::ClickAt(Button(button));
+            disconnect(connection);
+            QVERIFY(pressed);
+            QVERIFY(inWait);
+            QCOMPARE(focusInWait, Button(IDCANCEL));
+            QVERIFY2(m_dlg->isVisible(), "a key during the wait ended the dialog");
+            QVERIFY(ConnectedState());
+            QCOMPARE(m_dlg->focusWidget(), Button(button));
+            // Only the exchange's own frames: F1 and F2 started nothing.
+            QCOMPARE(m_sim->ReceivedFrames().size() - framesBefore, button == IDC_BTN_READ ? size_t{2} : size_t{3});
+            m_closer->boxes.clear();
+        }
     }
 
     void functionKeysRunTheExchangesWhenConnected() {
