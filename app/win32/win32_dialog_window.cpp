@@ -17,6 +17,9 @@ namespace {
 
 constexpr UINT WM_APP_WRITE_CONTROL_MAP = WM_APP + 1;
 constexpr UINT WM_APP_MODELESS_CLOSED = WM_APP + 3;  // WM_APP + 2 is the watcher's
+// A device-change notice taken off the system's sent message (wParam and lParam as it had
+// them), so that the sender never waits while the removal box is up.
+constexpr UINT WM_APP_DEVICE_CHANGE = WM_APP + 4;
 
 // The device interface classes the removal watch registers for, in this order (four appear
 // twice, and each copy is registered).
@@ -179,8 +182,17 @@ INT_PTR Win32DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             }
             return TRUE;
         case WM_DEVICECHANGE:
-            m_dlg.DefWindowProc(message, wParam, lParam);
+            // Sent, and its sender waits for the answer: the logic (and its box) runs from
+            // our own queue. Removal notices carry no data the logic reads beyond wParam.
+            if (wParam == DBT_DEVICEREMOVECOMPLETE) {
+                PostMessageW(m_hwnd, WM_APP_DEVICE_CHANGE, wParam, 0);
+            } else {
+                m_dlg.DefWindowProc(message, wParam, lParam);
+            }
             return FALSE;  // and on to the default processing
+        case WM_APP_DEVICE_CHANGE:
+            m_dlg.DefWindowProc(WM_DEVICECHANGE, wParam, lParam);
+            return TRUE;
         case WM_APP_WRITE_CONTROL_MAP:
             WriteControlMap();
             return TRUE;
