@@ -259,6 +259,15 @@ void QtDialogWindow::OpenSystemMenu(const QPoint& globalPos) {
     m_systemMenu.Popup(this, globalPos);
 }
 
+void QtDialogWindow::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    constexpr Qt::WindowStates kRefused = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (event->type() == QEvent::WindowStateChange && (windowState() & kRefused) != 0) {
+        // After the window manager has finished the change it is answering.
+        QTimer::singleShot(0, this, [this, kRefused] { setWindowState(windowState() & ~kRefused); });
+    }
+}
+
 void QtDialogWindow::paintEvent(QPaintEvent* event) {
     m_paintRect = event->rect();
     OnPaint();

@@ -71,6 +71,9 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // The window has no maximise box; a window manager that maximises it anyway (a button of
+    // its own, a double-click on the title bar) finds it back in its normal state.
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

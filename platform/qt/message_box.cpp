@@ -9,6 +9,10 @@ namespace {
 QMessageBox* MakeBox(QWidget* parent, const QString& text) {
     auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), text,
                                 QMessageBox::Ok, parent);
+    // A caption, the window menu and the close button, nothing to minimise or maximise (as a
+    // Windows message box).
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     box->setTextFormat(Qt::PlainText);
     box->setAccessibleDescription(text);
     return box;

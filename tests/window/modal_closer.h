@@ -28,6 +28,7 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool modal = true;
     QPointer<QDialog> widget;  // the box itself, while it exists
+    Qt::WindowFlags flags;     // what it asks of the window manager
 };
 
 class ModalCloser : public QObject {
@@ -79,7 +80,7 @@ private:
             return;
         }
         SeenBox seen{box->objectName(), box->windowTitle(), {}, QMessageBox::NoIcon,
-                     box->isModal(), box};
+                     box->isModal(), box, box->windowFlags()};
         if (auto* message = qobject_cast<QMessageBox*>(box.data())) {
             seen.text = message->text();
             seen.icon = message->icon();

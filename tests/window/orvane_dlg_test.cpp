@@ -410,6 +410,13 @@ private slots:
         QCOMPARE(BoxTexts(),
                  std::vector<QString>{QStringLiteral("Baud-rate : 512 / Frequency : 457.5750")});
         QCOMPARE(m_closer->boxes[0].icon, QMessageBox::Warning);
+        // Its frame asked for explicitly (a window manager gives a box without hints every
+        // button): a caption and a close button, nothing to minimise or maximise.
+        const Qt::WindowFlags flags = m_closer->boxes[0].flags;
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
         QCOMPARE(Status(), QString());
         QCOMPARE(m_dlg->m_progress->value(), 100);
         QVERIFY(Button(IDC_BTN_READ)->isEnabled());
