@@ -42,5 +42,5 @@ measure() {
 }
 
 measure "--version" 0 --version
-measure READ 605 read
-measure WRITE 1220 write --rate 512 --freq 4575750
+measure READ 605 --port COM1 read
+measure WRITE 1220 --port COM1 write --rate 512 --freq 4575750

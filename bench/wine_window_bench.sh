@@ -69,7 +69,7 @@ C7="01 43 37"
 
 # orvanectl.exe: READ, WRITE with its read-back, and WRITE alone, each against a module of its
 # own (so that each gap pairs frames of one kind of run), as whole processes.
-ctl() { env LD_PRELOAD="$shim" "$ORVANE_WINE" "$build/bin/orvanectl.exe" "$@" </dev/null >/dev/null 2>&1; }
+ctl() { env LD_PRELOAD="$shim" "$ORVANE_WINE" "$build/bin/orvanectl.exe" --port COM1 "$@" </dev/null >/dev/null 2>&1; }
 start_module
 for i in $(seq "$runs"); do ctl read; done
 stop_module
@@ -81,7 +81,7 @@ verify_log=$log
 start_module
 for i in $(seq "$runs"); do
     /usr/bin/time -f "%e %U %S" -o "$work/t" env LD_PRELOAD="$shim" \
-        "$ORVANE_WINE" "$build/bin/orvanectl.exe" write --rate 512 --freq 4575750 --no-verify \
+        "$ORVANE_WINE" "$build/bin/orvanectl.exe" --port COM1 write --rate 512 --freq 4575750 --no-verify \
         </dev/null >/dev/null 2>&1
     awk '{ print $1, $2 + $3 }' "$work/t" >>"$work/cli-times"
 done

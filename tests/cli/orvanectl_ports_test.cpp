@@ -84,5 +84,37 @@ TEST_F(HostileDevice, JsonCarriesTheIdentityFieldsEscapedAsJson) {
     EXPECT_FALSE(Contains(r.out, "\x1b"));
 }
 
+// Without --port, orvanectl takes the one USB serial bridge there is, and with none or several
+// it sends nothing and names the candidates (COM1 is often a built-in port or the console).
+TEST_F(HostileDevice, WithoutPortTheOneBridgeIsTaken) {
+    const auto r = Ports({"read"});
+    EXPECT_EQ(r.status, 3) << "the bridge (COM1, /dev/ttyUSB0) was tried: " << r.err;
+    EXPECT_FALSE(Contains(r.err, "no --port")) << r.err;
+}
+
+TEST_F(HostileDevice, WithoutPortTwoBridgesAreNamedAndNothingRuns) {
+    const fs::path usb = m_root / "devices" / "usb1" / "1-2";
+    fs::create_directories(usb / "1-2:1.0" / "ttyUSB1");
+    fs::create_directories(m_root / "class" / "tty" / "ttyUSB1");
+    fs::create_symlink(usb / "1-2:1.0", m_root / "class" / "tty" / "ttyUSB1" / "device");
+    Write(usb / "idVendor", "067b");
+    Write(usb / "idProduct", "2303");
+    const auto r = Ports({"write", "--rate", "1200", "--freq", "4200000"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_TRUE(Contains(r.err, "2 USB serial bridges are present")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "orvanectl --port COM1 write")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "orvanectl --port COM2 write")) << r.err;
+    EXPECT_FALSE(Contains(r.err, "\x1b")) << "hostile strings stay escaped: " << r.err;
+}
+
+TEST_F(HostileDevice, WithoutPortAndNoBridgeNothingRuns) {
+    fs::remove_all(m_root / "class" / "tty" / "ttyUSB0");
+    const auto r = Ports({"read"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_TRUE(Contains(r.err, "no USB serial bridge is present")) << r.err;
+    const auto named = Ports({"--port", "COM1", "read"});
+    EXPECT_EQ(named.status, 3) << "an explicit --port is still tried: " << named.err;
+}
+
 }  // namespace
 }  // namespace orvane

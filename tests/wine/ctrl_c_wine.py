@@ -26,12 +26,13 @@ wine_run = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", 
 env = dict(os.environ, WINEPREFIX=os.path.join(build, "wine", "prefix"), WINEDEBUG="-all")
 
 WRITE = ["write", "--rate", "1200", "--freq", "4200000"]
+COM1 = ["--port", "COM1"]
 CASES = [  # name, command, ports, frames each module has received when Ctrl-C is typed
-    ("read, PORT wait", ["read"], 1, 1),
-    ("read, READ wait", ["read"], 1, 2),
-    ("write, COMMPASS wait", WRITE, 1, 1),
-    ("write, SUCCESS wait", WRITE, 1, 3),
-    ("write, read-back", WRITE, 1, 4),
+    ("read, PORT wait", COM1 + ["read"], 1, 1),
+    ("read, READ wait", COM1 + ["read"], 1, 2),
+    ("write, COMMPASS wait", COM1 + WRITE, 1, 1),
+    ("write, SUCCESS wait", COM1 + WRITE, 1, 3),
+    ("write, read-back", COM1 + WRITE, 1, 4),
     ("write on COM1-COM3, COMMPASS wait",
      ["--port", "COM1", "--port", "COM2", "--port", "COM3"] + WRITE, 3, 1),
 ]

@@ -66,12 +66,15 @@ expect() {
 }
 
 start_module 1
-expect read 0 "Baud-rate : 512 / Frequency : 457.5750" read
-expect "write, read back" 0 "success, verified" write --rate 1200 --freq 4200000
-expect "read after write" 0 "Baud-rate : 1200 / Frequency : 420.0000" read
+# Without --port: no USB bridge here (Wine's COM ports are links), so nothing runs.
+expect "no --port and no USB bridge" 2 \
+    "orvanectl: no --port given, and no USB serial bridge is present" read
+expect read 0 "Baud-rate : 512 / Frequency : 457.5750" --port COM1 read
+expect "write, read back" 0 "success, verified" --port COM1 write --rate 1200 --freq 4200000
+expect "read after write" 0 "Baud-rate : 1200 / Frequency : 420.0000" --port COM1 read
 expect "lower-case name" 0 "Baud-rate : 1200" --port com1 read
 expect 'device name \\.\COM1' 0 "Baud-rate : 1200" --port '\\.\COM1' read
-expect refused 2 "<!> Data error" write --rate 512 --freq 457575
+expect refused 2 "<!> Data error" --port COM1 write --rate 512 --freq 457575
 stop_modules
 
 start_module 57
@@ -93,15 +96,15 @@ fi
 stop_modules
 
 start_module 1 --silent
-expect silent 1 "<!> Please confirm 'Zuv" read
+expect silent 1 "<!> Please confirm 'Zuv" --port COM1 read
 stop_modules
 start_module 1 --hang-up-after-frame 1
-expect hang-up 3 "<!> Please confirm 'Zuv"$'\n'"orvanectl: device removed" read
+expect hang-up 3 "<!> Please confirm 'Zuv"$'\n'"orvanectl: device removed" --port COM1 read
 stop_modules
 start_module 1 --ignore-write
 expect "read-back finds the old values" 1 \
     "verify failed: module holds 512 / 457.5750, expected 1200 / 420.0000" \
-    write --rate 1200 --freq 4200000
+    --port COM1 write --rate 1200 --freq 4200000
 stop_modules
 
 # The record: eight processes on eight ports append to one file at once.
@@ -132,7 +135,7 @@ stop_modules
 
 start_module 1
 expect "a record that cannot be kept" 2 "orvanectl: the record" \
-    --record 'C:\no-such-folder\record.jsonl' write --rate 512 --freq 4575750
+    --port COM1 --record 'C:\no-such-folder\record.jsonl' write --rate 512 --freq 4575750
 [ "$(frames "$work/com1.log")" -eq 0 ] && pass "no frame before the record is sure" ||
     fail "no frame before the record is sure" "$(cat "$work/com1.log")"
 stop_modules

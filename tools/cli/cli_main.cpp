@@ -18,6 +18,7 @@
 #include "serial/port_names.h"
 #include "tools/cli/cli_front_end.h"
 #include "tools/cli/cli_options.h"
+#include "tools/cli/default_port.h"
 #include "tools/cli/doctor.h"
 #include "tools/cli/interrupt.h"
 #include "tools/cli/job_report.h"
@@ -229,7 +230,15 @@ int Main(int argc, char** argv) {
         return code == 0 ? kOk : kBadInput;
     }
     options.verify = !noVerify;
-    if (options.ports.empty()) options.ports.emplace_back("COM1");
+    if (options.ports.empty() && (*read || *write || *doctor)) {
+        const std::string command = *read ? "read" : *write ? "write ..." : "doctor";
+        const DefaultPort choice = ChooseDefaultPort(ListPortMappings(), command);
+        if (!choice.port) {
+            std::cerr << "orvanectl: " << choice.message << std::endl;
+            return kBadInput;
+        }
+        options.ports.push_back(*choice.port);
+    }
     int status = kOk;
     if (*read || *write) {
         options.command = *read ? "read" : "write";

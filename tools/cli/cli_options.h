@@ -15,7 +15,7 @@ enum ExitStatus {
 
 struct Options {
     std::string command;             // "read", "write", "ports" or "doctor"
-    std::vector<std::string> ports;  // as given, in order; {"COM1"} when none was given
+    std::vector<std::string> ports;  // as given, in order; the default port when none was given
     bool json = false;
     bool trace = false;
     bool verify = true;      // write: read the values back and compare

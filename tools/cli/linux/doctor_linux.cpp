@@ -243,7 +243,8 @@ Diagnosis Diagnose(const std::string& nameOrPath) {
 
 const char kPortOptionHelp[] =
     "COM1..COM50 or a device path such as /dev/ttyUSB0; give it more than once to run on "
-    "several ports at once";
+    "several ports at once. Without it: the one COM name ORVANE_COM<n> maps, else the one USB "
+    "serial bridge present";
 const char kPortListSource[] = "sysfs";
 const char kNoPortsHint[] =
     "No serial ports found. Plug in the USB bridge, or set ORVANE_COM<n> to a device path.";

@@ -52,7 +52,7 @@ Diagnosis Diagnose(const std::string& nameOrPath) {
 
 const char kPortOptionHelp[] =
     "COM1..COM255 (any case) or \\\\.\\COMn; give it more than once to run on several ports "
-    "at once";
+    "at once. Without it: the one USB serial bridge present";
 const char kPortListSource[] = "registry";
 const char kNoPortsHint[] =
     "No serial ports found. Plug in the USB bridge; Device Manager, Ports (COM & LPT), shows "

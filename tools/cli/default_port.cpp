@@ -1,0 +1,52 @@
+#include "tools/cli/default_port.h"
+
+#include "platform/printable_text.h"
+
+namespace orvane::cli {
+namespace {
+
+bool IsUsbBridge(const PortMapping& mapping) { return !mapping.identity.vendorId.empty(); }
+
+std::string Examples(const std::vector<const PortMapping*>& candidates,
+                     const std::string& command) {
+    std::string text;
+    for (const PortMapping* mapping : candidates) {
+        text += "\n  orvanectl --port " + mapping->name + " " + command;
+        const std::string& what = mapping->description.empty() ? mapping->devicePath
+                                                                : mapping->description;
+        if (!what.empty()) text += "    (" + EscapeControlBytes(what) + ")";
+    }
+    return text;
+}
+
+}  // namespace
+
+DefaultPort ChooseDefaultPort(const std::vector<PortMapping>& mappings,
+                              const std::string& command) {
+    std::vector<const PortMapping*> overridden;
+    std::vector<const PortMapping*> bridges;
+    for (const PortMapping& mapping : mappings) {
+        if (mapping.overridden) overridden.push_back(&mapping);
+        if (IsUsbBridge(mapping)) bridges.push_back(&mapping);
+    }
+    if (overridden.size() == 1) return {overridden.front()->name, {}};
+    if (overridden.size() > 1) {
+        return {std::nullopt, "no --port given, and the environment maps " +
+                                  std::to_string(overridden.size()) +
+                                  " COM names: name the one to use, e.g." +
+                                  Examples(overridden, command)};
+    }
+    if (bridges.size() == 1) return {bridges.front()->name, {}};
+    if (bridges.empty()) {
+        std::vector<const PortMapping*> all;
+        for (const PortMapping& mapping : mappings) all.push_back(&mapping);
+        std::string message = "no --port given, and no USB serial bridge is present";
+        if (all.empty()) return {std::nullopt, message + " (no serial port at all)"};
+        return {std::nullopt, message + ": name the port to use, e.g." + Examples(all, command)};
+    }
+    return {std::nullopt, "no --port given, and " + std::to_string(bridges.size()) +
+                              " USB serial bridges are present: name the one to use, e.g." +
+                              Examples(bridges, command)};
+}
+
+}  // namespace orvane::cli
