@@ -29,12 +29,7 @@ protected:
         char pattern[] = "/tmp/orvane-sysfs-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_root = pattern;
-        const fs::path usb = m_root / "devices" / "usb1" / "1-1";
-        fs::create_directories(usb / "1-1:1.0" / "ttyUSB0");
-        fs::create_directories(m_root / "class" / "tty" / "ttyUSB0");
-        fs::create_symlink(usb / "1-1:1.0", m_root / "class" / "tty" / "ttyUSB0" / "device");
-        Write(usb / "idVendor", "0403");
-        Write(usb / "idProduct", "6001");
+        const fs::path usb = AddBridge("ttyUSB0", "1-1", "0403", "6001");
         Write(usb / "manufacturer", "\x1b]0;owned\x07" "FTDI");  // sets the window title
         Write(usb / "product", "\x1b[2J" "FT232R");                // clears the screen
         Write(usb / "serial", "\x1b[6n" "A1");                     // asks for a reply
@@ -45,6 +40,19 @@ protected:
 
     static void Write(const fs::path& file, const std::string& text) {
         std::ofstream(file) << text << '\n';
+    }
+
+    // A USB serial bridge at USB port `port` whose tty is `tty`; returns its USB device folder.
+    fs::path AddBridge(const std::string& tty, const std::string& port, const std::string& vendor,
+                       const std::string& product) {
+        const fs::path usb = m_root / "devices" / "usb1" / port;
+        const fs::path interface = usb / (port + ":1.0");
+        fs::create_directories(interface / tty);
+        fs::create_directories(m_root / "class" / "tty" / tty);
+        fs::create_symlink(interface, m_root / "class" / "tty" / tty / "device");
+        Write(usb / "idVendor", vendor);
+        Write(usb / "idProduct", product);
+        return usb;
     }
 
     // orvanectl with the fake tree over /sys/class/tty.
@@ -93,12 +101,7 @@ TEST_F(HostileDevice, WithoutPortTheOneBridgeIsTaken) {
 }
 
 TEST_F(HostileDevice, WithoutPortTwoBridgesAreNamedAndNothingRuns) {
-    const fs::path usb = m_root / "devices" / "usb1" / "1-2";
-    fs::create_directories(usb / "1-2:1.0" / "ttyUSB1");
-    fs::create_directories(m_root / "class" / "tty" / "ttyUSB1");
-    fs::create_symlink(usb / "1-2:1.0", m_root / "class" / "tty" / "ttyUSB1" / "device");
-    Write(usb / "idVendor", "067b");
-    Write(usb / "idProduct", "2303");
+    AddBridge("ttyUSB1", "1-2", "067b", "2303");
     const auto r = Ports({"write", "--rate", "1200", "--freq", "4200000"});
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_TRUE(Contains(r.err, "2 USB serial bridges are present")) << r.err;

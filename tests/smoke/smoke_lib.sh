@@ -3,6 +3,14 @@
 # folder), and, optionally, sim_pid (the simulator running the program) and describe_failure
 # (a function that prints more of what was going on when a check failed).
 
+# on_own_display <script> [args...]: runs the calling smoke script again under an Xvfb display
+# of its own, once (the second run finds ORVANE_SMOKE_DISPLAY_READY set and goes on).
+on_own_display() {
+    [ -z "${ORVANE_SMOKE_DISPLAY_READY:-}" ] || return 0
+    exec env ORVANE_SMOKE_DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+        bash "$@"
+}
+
 fail() {
     echo "smoke: FAIL: $*" >&2
     echo "--- frame log" >&2; cat "$log" >&2 2>/dev/null || true

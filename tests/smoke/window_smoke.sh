@@ -10,10 +10,8 @@ set -euo pipefail
 
 bin=$1
 shot=${2:-}
-if [ -z "${ORVANE_SMOKE_DISPLAY_READY:-}" ]; then
-    exec env ORVANE_SMOKE_DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        bash "$0" "$@"
-fi
+source "$(dirname "$0")/smoke_lib.sh"
+on_own_display "$0" "$@"
 
 work=$(mktemp -d)
 sim_pid=
@@ -25,8 +23,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-source "$(dirname "$0")/smoke_lib.sh"
 
 # start_window <simulator options...>: the window on a fresh simulated module.
 start_window() {

@@ -39,6 +39,7 @@ DefaultPort ChooseDefaultPort(const std::vector<PortMapping>& mappings,
     if (bridges.size() == 1) return {bridges.front()->name, {}};
     if (bridges.empty()) {
         std::vector<const PortMapping*> all;
+        all.reserve(mappings.size());
         for (const PortMapping& mapping : mappings) all.push_back(&mapping);
         std::string message = "no --port given, and no USB serial bridge is present";
         if (all.empty()) return {std::nullopt, message + " (no serial port at all)"};
