@@ -136,13 +136,17 @@ bool CCommPort::OpenDevice(const std::string& path, uint32_t baudRate, uint8_t b
     // Everything is acquired into locals and kept only once every step has succeeded.
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     int wakeFd = -1;
+    bool exclusive = false;
     auto fail = [&]() {
         m_lastError = MapOsError(errno);
         if (wakeFd >= 0) {
             ::close(wakeFd);
         }
         if (fd >= 0) {
-            ::close(fd);  // also drops the flock and the exclusive mode
+            // Exclusive mode belongs to the line, not to this descriptor: it would outlive the
+            // close while another program (or the far end of a pty) still has the line open.
+            if (exclusive) ::ioctl(fd, TIOCNXCL);
+            ::close(fd);  // also drops the flock
         }
         return false;
     };
@@ -155,6 +159,7 @@ bool CCommPort::OpenDevice(const std::string& path, uint32_t baudRate, uint8_t b
     if (::ioctl(fd, TIOCEXCL) != 0) {
         return fail();
     }
+    exclusive = true;
     if (!ConfigureLine(fd, baudRate, byteSize, stopBits, parity)) {
         return fail();
     }

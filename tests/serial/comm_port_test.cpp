@@ -127,6 +127,20 @@ TEST_F(CommPort, ExclusiveModeRefusesAnUnprivilegedOpen) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "an unprivileged open got through TIOCEXCL";
 }
 
+// An Open that fails once the line is in exclusive mode (here: a speed the line has no setting
+// for) leaves the line as it found it, not closed to every other user.
+TEST_F(CommPort, FailedOpenLeavesNoExclusiveMode) {
+    CCommPort port;
+    EXPECT_FALSE(port.Open(m_sim->SlavePath(), 12345, 8, TWOSTOPBITS, NOPARITY));
+    EXPECT_EQ(port.LastError(), PortError::kBadSettings);
+    const int fd = open(m_sim->SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    int exclusive = -1;
+    ASSERT_EQ(ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    close(fd);
+    EXPECT_EQ(exclusive, 0) << "the failed Open left the line in exclusive mode";
+}
+
 // A terminal program that ran earlier may leave flow control and cooked mode on the tty; on a
 // bridge whose CTS is not wired, hardware flow control would hold every frame back. Open sets
 // the whole line.
