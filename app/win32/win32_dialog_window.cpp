@@ -17,8 +17,9 @@ namespace {
 
 constexpr UINT WM_APP_WRITE_CONTROL_MAP = WM_APP + 1;
 constexpr UINT WM_APP_MODELESS_CLOSED = WM_APP + 3;  // WM_APP + 2 is the watcher's
-// A device-change notice taken off the system's sent message (wParam and lParam as it had
-// them), so that the sender never waits while the removal box is up.
+// A removal notice taken off the system's sent WM_DEVICECHANGE (its wParam; its lParam points
+// into the sender's memory and is not kept), so that the sender never waits while the removal
+// box is up.
 constexpr UINT WM_APP_DEVICE_CHANGE = WM_APP + 4;
 
 // The device interface classes the removal watch registers for, in this order (four appear

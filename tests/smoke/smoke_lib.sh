@@ -11,6 +11,22 @@ on_own_display() {
         bash "$@"
 }
 
+# smoke_scratch <pid variable...>: makes the scratch folder $work; at exit, ends the processes
+# whose pids the named variables hold then, and removes $work.
+smoke_scratch() {
+    work=$(mktemp -d)
+    smoke_pid_vars=("$@")
+    trap smoke_cleanup EXIT
+}
+smoke_cleanup() {
+    local var pid
+    for var in "${smoke_pid_vars[@]}"; do
+        pid=${!var:-}
+        if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
+    done
+    rm -rf "$work"
+}
+
 fail() {
     echo "smoke: FAIL: $*" >&2
     echo "--- frame log" >&2; cat "$log" >&2 2>/dev/null || true

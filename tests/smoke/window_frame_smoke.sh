@@ -14,16 +14,9 @@ bin=$1
 source "$(dirname "$0")/smoke_lib.sh"
 on_own_display "$0" "$@"
 
-work=$(mktemp -d)
 sim_pid=
 wm_pid=
-cleanup() {
-    for pid in $sim_pid $wm_pid; do
-        if kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+smoke_scratch sim_pid wm_pid
 log=$work/frames.log
 map=$work/controls.txt
 

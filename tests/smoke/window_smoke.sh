@@ -13,16 +13,9 @@ shot=${2:-}
 source "$(dirname "$0")/smoke_lib.sh"
 on_own_display "$0" "$@"
 
-work=$(mktemp -d)
 sim_pid=
 module_pid=
-cleanup() {
-    for pid in $sim_pid $module_pid; do
-        if kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+smoke_scratch sim_pid module_pid
 
 # start_window <simulator options...>: the window on a fresh simulated module.
 start_window() {
