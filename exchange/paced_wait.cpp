@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "exchange/exchange_front_end.h"
 #include "platform/event_pump.h"
@@ -37,31 +38,37 @@ void PumpWaitSince(uint32_t start, uint32_t ms) {
 }
 
 void StepProgress(IExchangeFrontEnd& frontEnd, int first, int end, uint32_t step) {
-    const uint32_t stageStart = GetTickCount();
+    // Each step is a wait of `step` ms of tick count from the tick on which the step before it
+    // ended, so a step lasts whole ticks. The whole stage is laid out from its first tick; dues
+    // are in ms of count since the stage began.
+    const uint64_t stageTick = TickNumberNow();
+    const uint32_t stageStart = TickCountAt(stageTick);
+    std::vector<uint32_t> due;
+    due.reserve(static_cast<size_t>(end - first));
+    for (uint64_t tick = stageTick; due.size() < static_cast<size_t>(end - first);) {
+        tick = TickReaching(tick, step);
+        due.push_back(static_cast<uint32_t>(MillisecondsBetween(stageTick, tick)));
+    }
     const uint32_t interval = frontEnd.ProgressInterval();
-    const uint64_t stageLength = uint64_t{step} * static_cast<uint64_t>(end - first);
-    // Position first + i is due (i + 1) * step ms into the stage.
-    auto dueOf = [&](int position) {
-        return uint64_t{step} * static_cast<uint64_t>(position - first + 1);
-    };
-    int next = first;
+    size_t next = 0;
     uint64_t lastWake = 0;
-    while (next < end) {
+    while (next < due.size()) {
         // Wake for the next position due, or, when the front end shows positions less often
         // than that, for the first one due once the interval has passed (at the latest the
         // stage's end).
-        uint64_t wakeAt = dueOf(next);
+        uint32_t wakeAt = due[next];
         if (interval == IExchangeFrontEnd::kNeverShown) {
-            wakeAt = stageLength;
+            wakeAt = due.back();
         } else if (wakeAt < lastWake + interval) {
-            const uint64_t wanted = lastWake + interval;
-            wakeAt = std::min(stageLength, (wanted + step - 1) / step * step);
+            const auto later = std::lower_bound(due.begin() + static_cast<std::ptrdiff_t>(next),
+                                                due.end(), lastWake + interval);
+            wakeAt = later == due.end() ? due.back() : *later;
         }
-        PumpWaitSince(stageStart, static_cast<uint32_t>(wakeAt));
+        PumpWaitSince(stageStart, wakeAt);
         const uint32_t elapsed = GetTickCount() - stageStart;  // unsigned: across the wrap
         lastWake = elapsed;
-        for (; next < end && dueOf(next) <= elapsed; ++next) {
-            frontEnd.SetProgressPos(next);
+        for (; next < due.size() && due[next] <= elapsed; ++next) {
+            frontEnd.SetProgressPos(first + static_cast<int>(next));
         }
     }
 }

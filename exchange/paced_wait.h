@@ -9,14 +9,15 @@
 //
 // PumpWaitSince(start, ms) is the same wait measured from `start`, a tick count read earlier.
 //
-// StepProgress(first, end, step) runs end - first steps: for p = first .. end - 1, a paced wait,
-// then the progress bar set to p. `end` itself is never shown. The steps keep to a schedule
-// laid from the stage's start: position first + i is set once at least (i + 1) * step ms have
-// passed since the stage began. A step that a late wake-up made long is not added to the next,
-// so the stage lasts its nominal (end - first) * step ms on any system whose timers wake a
-// little late (Wine's, about a millisecond a wait), not that plus a millisecond a step. The
-// thread wakes only as often as the front end shows positions (ProgressInterval): the
-// positions due meanwhile are then set together, in order.
+// StepProgress(first, end, step) runs end - first steps: for p = first .. end - 1, a paced wait
+// of `step` ms, then the progress bar set to p. `end` itself is never shown. As the tick count
+// moves in 15.625 ms ticks (platform/tick_count.h), each step lasts whole ticks: one for a step
+// of up to 15 ms, two for 20 ms. The steps keep to a schedule laid from the stage's first
+// tick: position first + i is set on the tick that ends step i, each step starting on the
+// tick that ended the one before. A late wake-up is not added to the next step, so the stage
+// lasts its ticks on any system whose timers wake a little late. The thread wakes only as
+// often as the front end shows positions (ProgressInterval): the positions due meanwhile are
+// then set together, in order.
 #pragma once
 
 #include <cstdint>

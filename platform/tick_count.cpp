@@ -1,37 +1,57 @@
 #include "platform/tick_count.h"
 
 #include <atomic>
-#include <chrono>
 
 namespace orvane {
 namespace {
 
-// Added to the clock's count; relaxed: it is a value, not a guard for other data.
+// Added to the count's value; relaxed: it is a value, not a guard for other data.
 std::atomic<uint32_t> g_offset{0};
 
-int64_t SteadyMilliseconds(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
-}
-
-uint32_t ClockMilliseconds() {
-    return static_cast<uint32_t>(SteadyMilliseconds(std::chrono::steady_clock::now()));
+uint32_t RawCount(uint64_t tick) {
+    return static_cast<uint32_t>(tick * kTickPeriodMicroseconds / 1000);
 }
 
 }  // namespace
 
-uint32_t GetTickCount() { return ClockMilliseconds() + g_offset.load(std::memory_order_relaxed); }
+uint64_t TickNumberNow() {
+    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<uint64_t>(sinceEpoch.count()) / kTickPeriodMicroseconds;
+}
+
+uint32_t TickCountAt(uint64_t tick) {
+    return RawCount(tick) + g_offset.load(std::memory_order_relaxed);
+}
+
+std::chrono::steady_clock::time_point TickBegins(uint64_t tick) {
+    return std::chrono::steady_clock::time_point(std::chrono::duration_cast<
+                                                 std::chrono::steady_clock::duration>(
+        std::chrono::microseconds(static_cast<int64_t>(tick * kTickPeriodMicroseconds))));
+}
+
+uint64_t TickReaching(uint64_t from, uint32_t ms) {
+    // ms / 15.625 whole ticks advance the count by at most ms; one or two more reach it.
+    uint64_t tick = from + uint64_t{ms} * 1000 / kTickPeriodMicroseconds;
+    while (MillisecondsBetween(from, tick) < ms) {
+        ++tick;
+    }
+    return tick;
+}
+
+uint32_t GetTickCount() { return TickCountAt(TickNumberNow()); }
 
 std::chrono::steady_clock::time_point TickDeadline(uint32_t startTick, uint32_t ms) {
-    const int64_t nowMs = SteadyMilliseconds(std::chrono::steady_clock::now());
-    const uint32_t nowTick =
-        static_cast<uint32_t>(nowMs) + g_offset.load(std::memory_order_relaxed);
-    const uint32_t elapsed = nowTick - startTick;  // unsigned: the wrap does not matter
-    const int64_t deadlineMs = nowMs - int64_t{elapsed} + int64_t{ms};
-    return std::chrono::steady_clock::time_point(std::chrono::milliseconds(deadlineMs));
+    const uint64_t now = TickNumberNow();
+    const uint32_t elapsed = TickCountAt(now) - startTick;  // unsigned: the wrap does not matter
+    if (elapsed >= ms) {
+        return TickBegins(now);
+    }
+    return TickBegins(TickReaching(now, ms - elapsed));
 }
 
 void SetTickCountForTest(uint32_t value) {
-    g_offset.store(value - ClockMilliseconds(), std::memory_order_relaxed);
+    g_offset.store(value - RawCount(TickNumberNow()), std::memory_order_relaxed);
 }
 
 }  // namespace orvane

@@ -105,11 +105,16 @@ INSTANTIATE_TEST_SUITE_P(
                 ReadOutcome::kNoReply, "<!> Please confirm 'Zuv", 69},
         ReadRow{"LowerCase_NotModule", Only("READ", {.lowerCase = true}),
                 ReadOutcome::kNotModule, "<!> Not a RF Moudle", 84},
-        ReadRow{"LatePortAnswer_NotModule", Only("PORT", {.delayMs = 250}),
+        // PORT?'s wait lasts 30 ticks (453-469 ms), READ's 40 (609-625 ms).
+        ReadRow{"PortAnswerWithinItsWait_Read", Only("PORT", {.delayMs = 400}), ReadOutcome::kRead,
+                "", 94},
+        ReadRow{"PortAnswerAfterItsWait_NotModule", Only("PORT", {.delayMs = 550}),
                 ReadOutcome::kNotModule, "<!> Not a RF Moudle", 84},
+        ReadRow{"ReadAnswerLateInItsWait_Read", Only("READ", {.delayMs = 500}), ReadOutcome::kRead,
+                "", 94},
         ReadRow{"HeaderOnly_DataError", {.emptyData = true}, ReadOutcome::kNoData,
                 "<!> Data Error", 94},
-        ReadRow{"AnswerAfterTheWait_PleaseConfirm", Only("READ", {.delayMs = 600}),
+        ReadRow{"AnswerAfterTheWait_PleaseConfirm", Only("READ", {.delayMs = 800}),
                 ReadOutcome::kNoReply, "<!> Please confirm 'Zuv", 69}),
     CaseName{});
 
@@ -195,6 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
                  WriteOutcome::kNotReady, "<!> Please confirm 'Zuv'", 1, kNotReadyBar},
         WriteRow{"ByteAfterYes_NotReady", "4575750", Only("COMMPASS", {.garbageAfter = " "}),
                  WriteOutcome::kNotReady, "<!> Please confirm 'Zuv'", 1, kNotReadyBar},
+        // C7's wait lasts 40 ticks (609-625 ms): a flash write may take most of it.
+        WriteRow{"SuccessLateInItsWait_Success", "4575750", Only("C7", {.delayMs = 450}),
+                 WriteOutcome::kWritten, "success", 3, kFullBar},
         WriteRow{"SuccessTwice_NotConfirmed", "4575750", Only("C7", {.doubled = true}),
                  WriteOutcome::kNotConfirmed, "<!> Failed to Receive success", 3, kFullBar},
         WriteRow{"LowerCaseSuccess_NotConfirmed", "4575750", Only("C7", {.lowerCase = true}),
@@ -228,7 +236,7 @@ TEST_F(Exchange, ReadAfterWriteShowsTheStoredValues) {
 
 TEST_F(Exchange, LateAnswerStaysForTheNextExchange) {
     sim::SimOptions options;
-    options.faults = Only("COMMPASS", {.delayMs = 900});
+    options.faults = Only("COMMPASS", {.delayMs = 1500});  // its wait lasts 1234-1250 ms
     StartModule(options);
     EXPECT_EQ(RunWriteExchange(m_ui).outcome, WriteOutcome::kNotReady);
     // The YES arrives after the exchange and waits in the reply text.

@@ -6,9 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-
 #include <functional>
-
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "platform/event_pump.h"
 #include "platform/console_event_loop.h"
 #include "platform/tick_count.h"
+#include "tests/test_names.h"
 
 namespace orvane {
 namespace {
@@ -87,20 +87,26 @@ TEST_F(PacedWait, DeliversEventsPostedFromAnotherThreadDuringTheWait) {
     EXPECT_FALSE(InPacedWait());
 }
 
-// Position first + i comes once at least (i + 1) steps have passed since the stage began: on
-// schedule, in order, and never before its time.
-TEST_F(PacedWait, StepProgressSetsFirstToEndMinusOneEachOnItsSchedule) {
+// Each 2 ms step lasts one tick of the count: position i comes once at least i + 1 ticks (15 ms
+// or more each) have passed since the stage began, in order, and 10 is never set.
+TEST_F(PacedWait, StepProgressSetsFirstToEndMinusOneATickApart) {
     TickFrontEnd ui;
     const uint32_t start = GetTickCount();
     StepProgress(ui, 0, 10, 2);
     const std::vector<int> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     EXPECT_EQ(ui.positions, expected);
-    uint32_t previous = start;
     for (size_t i = 0; i < ui.ticks.size(); ++i) {
-        EXPECT_GE(static_cast<uint32_t>(ui.ticks[i] - start), 2u * (i + 1)) << "position " << i;
-        EXPECT_GE(static_cast<uint32_t>(ui.ticks[i] - previous), 0u);
-        previous = ui.ticks[i];
+        EXPECT_GE(static_cast<uint32_t>(ui.ticks[i] - start), 15u * (i + 1)) << "position " << i;
     }
+}
+
+// A 20 ms step needs two ticks: 40 steps last at least 80 ticks, 1234 ms of count and more.
+TEST_F(PacedWait, TwentyMillisecondStepsLastTwoTicksEach) {
+    TickFrontEnd ui;
+    const uint32_t start = GetTickCount();
+    StepProgress(ui, 10, 50, 20);
+    ASSERT_EQ(ui.positions.size(), 40u);
+    EXPECT_GE(static_cast<uint32_t>(ui.ticks.back() - start), 1234u);
 }
 
 // Showing a position can hold the thread past the end of the stage (a slow console). What
@@ -111,7 +117,7 @@ TEST_F(PacedWait, StageHeldUpPastItsEndStillDispatchesWhatArrivedMeanwhile) {
     ui.onPosition = [&](int position) {
         if (position == 0) {
             PostPing();
-            SetTickCountForTest(GetTickCount() + 50);  // the stage lasts 20 ms
+            SetTickCountForTest(GetTickCount() + 200);  // the stage lasts ten ticks
         }
     };
     StepProgress(ui, 0, 10, 2);
@@ -141,21 +147,78 @@ TEST(StepProgressSchedule, PositionsAlreadyDueComeWithoutSleeping) {
     std::vector<int> sleepsAt;
     ui.onPosition = [&](int position) {
         sleepsAt.push_back(pump.sleeps);
-        if (position == 0) SetTickCountForTest(GetTickCount() + 15);  // 15 ms gone at once
+        if (position == 0) SetTickCountForTest(GetTickCount() + 80);  // five ticks gone at once
     };
     const uint32_t start = GetTickCount();
     StepProgress(ui, 0, 10, 2);
     SetEventPump(nullptr);
     ASSERT_EQ(sleepsAt.size(), 10u);
-    // Positions 1 to 7 were due at 4 to 16 ms: already past when position 0 was set.
-    EXPECT_EQ(sleepsAt[7], sleepsAt[0]) << "overdue positions slept";
-    EXPECT_GE(static_cast<uint32_t>(ui.ticks[9] - start), 20u);
+    // Positions 1 to 4 were due at 31 to 78 ms: already past when position 0 was set.
+    EXPECT_EQ(sleepsAt[4], sleepsAt[0]) << "overdue positions slept";
+    EXPECT_GE(static_cast<uint32_t>(ui.ticks[9] - start), 150u);
 }
 
-TEST(PacedWaitWithoutPump, SleepsItsDuration) {
+// The count moves in ticks of 15 or 16 ms, 64 to the second, as the Windows count does.
+TEST(TickCount, AdvancesInStepsOfFifteenOrSixteen) {
+    uint64_t total = 0;
+    for (uint64_t tick = 1000; tick < 1064; ++tick) {
+        const uint64_t step = MillisecondsBetween(tick, tick + 1);
+        EXPECT_TRUE(step == 15 || step == 16) << "tick " << tick;
+        total += step;
+    }
+    EXPECT_EQ(total, 1000u);
+}
+
+// Every change of the count seen from a running thread is a whole tick (or more).
+TEST(TickCount, ReadingsChangeByWholeTicks) {
+    uint32_t previous = GetTickCount();
+    int changes = 0;
+    while (changes < 4) {
+        const uint32_t now = GetTickCount();
+        if (now != previous) {
+            EXPECT_GE(static_cast<uint32_t>(now - previous), 15u);
+            previous = now;
+            ++changes;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+struct ReachRow {
+    const char* name;
+    uint64_t from;
+    uint32_t ms;
+    uint64_t ticks;  // ticks from `from` to the first that reaches `ms`
+};
+
+class TickReachingRows : public ::testing::TestWithParam<ReachRow> {};
+
+TEST_P(TickReachingRows, FirstTickThatReachesTheDuration) {
+    const ReachRow& row = GetParam();
+    const uint64_t tick = TickReaching(row.from, row.ms);
+    EXPECT_EQ(tick - row.from, row.ticks);
+    EXPECT_GE(MillisecondsBetween(row.from, tick), row.ms);
+    if (tick > row.from) {
+        EXPECT_LT(MillisecondsBetween(row.from, tick - 1), row.ms);
+    }
+}
+
+// Tick 0 reads 0, tick 1 reads 15, tick 2 reads 31 (a 16 ms step), tick 3 reads 46.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TickReachingRows,
+    ::testing::Values(ReachRow{"Zero_SameTick", 5, 0, 0}, ReachRow{"One_NextTick", 0, 1, 1},
+                      ReachRow{"Ten_NextTick", 7, 10, 1},
+                      ReachRow{"Sixteen_AfterAFifteenStep_TwoTicks", 0, 16, 2},
+                      ReachRow{"Sixteen_OnASixteenStep_OneTick", 1, 16, 1},
+                      ReachRow{"Twenty_TwoTicks", 3, 20, 2},
+                      ReachRow{"FourHundredAndSixtyNine_ThirtyTicks", 0, 469, 31},
+                      ReachRow{"FarFromTheClocksStart_TwoTicks", 1000000000000, 20, 2}),
+    CaseName{});
+
+TEST(PacedWaitWithoutPump, SleepsToTheNextTick) {
     const uint32_t before = GetTickCount();
     PumpWait(5);
-    EXPECT_GE(static_cast<uint32_t>(GetTickCount() - before), 5u);
+    EXPECT_GE(static_cast<uint32_t>(GetTickCount() - before), 15u);
 }
 
 }  // namespace
