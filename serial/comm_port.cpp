@@ -16,6 +16,7 @@ namespace orvane {
 bool CCommPort::Open(std::string portName, uint32_t baudRate, uint8_t byteSize,
                      uint8_t stopBits, uint8_t parity) {
     m_lastError = PortError::kNone;
+    m_lastErrorDetail.clear();
     const std::optional<std::string> path = ResolvePortName(portName);
     if (!path) {
         m_lastError = PortError::kNoSuchDevice;

@@ -67,6 +67,9 @@ public:
     uint32_t Read(uint8_t* buffer);
 
     PortError LastError() const { return m_lastError; }
+    // What more the system told about the last failure, for the user; empty when nothing.
+    // For kBusy on Linux: the programs that hold the device, "minicom (pid 1234)".
+    const std::string& LastErrorDetail() const { return m_lastErrorDetail; }
 
     // Which connection the port has or last had: a number that changes with every Open that
     // succeeds and stays through Close. User-interface thread.
@@ -106,6 +109,9 @@ public:
     // RxCatchUp calls the second when it starts to wait for the watcher.
     std::function<void()> m_beforeWatcherRead;
     std::function<void()> m_onCatchUpWait;
+    // Test seam (Linux): a real serial device that another process holds open is refused;
+    // a pseudo-terminal is not, unless this is set before Open.
+    bool m_refuseSharedPtyForTest = false;
 
     // ---- watcher side (serial/watcher.cpp) ----
     enum class PortEvent { kReceived, kWoken, kHungUp, kReceivedThenHungUp };
@@ -156,6 +162,7 @@ private:
     struct OsState;  // defined by the platform file (serial/posix/comm_port_posix.cpp)
     std::unique_ptr<OsState> m_os;
     PortError m_lastError = PortError::kNone;
+    std::string m_lastErrorDetail;
     uint32_t m_baudRate = 0;
     uint32_t m_nConnection = 0;
 };

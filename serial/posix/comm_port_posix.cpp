@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <optional>
 
 #include "serial/comm_port.h"
+#include "serial/linux/device_holders.h"
 
 namespace orvane {
 
@@ -155,6 +157,18 @@ bool CCommPort::OpenDevice(const std::string& path, uint32_t baudRate, uint8_t b
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         return fail();
+    }
+    // A program that holds the line open without a lock would take the module's replies.
+    // Such a program on a real serial device is refused as Windows refuses a second opener.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (!IsPseudoTerminal(st.st_rdev) || m_refuseSharedPtyForTest)) {
+        const std::vector<DeviceHolder> holders = OtherHoldersOf(st.st_rdev);
+        if (!holders.empty()) {
+            errno = EBUSY;
+            fail();
+            m_lastErrorDetail = "held by " + DescribeHolders(holders);
+            return false;
+        }
     }
     if (::ioctl(fd, TIOCEXCL) != 0) {
         return fail();

@@ -19,6 +19,44 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// Another process that holds `path` open (with an flock when asked) until destroyed.
+class OtherHolder {
+public:
+    OtherHolder(const std::string& path, bool lock) {
+        int ready[2];
+        int release[2];
+        if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(release[1]);
+            close(ready[0]);
+            const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            const char ok = (fd >= 0 && (!lock || flock(fd, LOCK_EX | LOCK_NB) == 0)) ? 'y' : 'n';
+            [[maybe_unused]] ssize_t w = write(ready[1], &ok, 1);
+            char c;
+            [[maybe_unused]] ssize_t r = read(release[0], &c, 1);  // until released
+            _exit(0);
+        }
+        close(release[0]);
+        close(ready[1]);
+        char ok = 0;
+        holds = pid > 0 && read(ready[0], &ok, 1) == 1 && ok == 'y';
+        close(ready[0]);
+        m_release = release[1];
+    }
+    ~OtherHolder() {
+        if (m_release >= 0) close(m_release);
+        if (pid > 0) waitpid(pid, nullptr, 0);
+    }
+    OtherHolder(const OtherHolder&) = delete;
+    OtherHolder& operator=(const OtherHolder&) = delete;
+    pid_t pid = -1;
+    bool holds = false;
+
+private:
+    int m_release = -1;
+};
+
 class Doctor : public ::testing::Test {
 protected:
     void SetUp() override { m_sim = test::StartFastModule(); }
@@ -86,38 +124,40 @@ TEST_F(Doctor, GroupAccessNamesTheGroupToJoin) {
 }
 
 TEST_F(Doctor, PortHeldWithFlockNamesTheProcess) {
-    int ready[2];
-    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
-    int release[2];
-    ASSERT_EQ(pipe2(release, O_CLOEXEC), 0);
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        close(release[1]);
-        close(ready[0]);
-        const int fd = open(m_sim->SlavePath().c_str(), O_RDWR | O_NOCTTY);
-        const char ok = (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) ? 'y' : 'n';
-        [[maybe_unused]] ssize_t w = write(ready[1], &ok, 1);
-        char c;
-        [[maybe_unused]] ssize_t r = read(release[0], &c, 1);  // until the test is done
-        _exit(0);
-    }
-    close(release[0]);
-    close(ready[1]);
-    char ok = 0;
-    ASSERT_EQ(read(ready[0], &ok, 1), 1);
-    ASSERT_EQ(ok, 'y');
+    const OtherHolder holder(m_sim->SlavePath(), true);
+    ASSERT_TRUE(holder.holds);
     const auto r = RunProcess({ORVANECTL_PATH, "--port", m_sim->SlavePath(), "doctor"});
-    close(release[1]);
-    int status = 0;
-    waitpid(holder, &status, 0);
     EXPECT_EQ(r.status, 3) << r.out;
     EXPECT_TRUE(Contains(r.out, "is held by ")) << r.out;
-    EXPECT_TRUE(Contains(r.out, "(pid " + std::to_string(holder) + ")")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "(pid " + std::to_string(holder.pid) + ")")) << r.out;
     EXPECT_TRUE(Contains(r.out, "fix: close that program, or stop it: kill " +
-                                    std::to_string(holder)))
+                                    std::to_string(holder.pid)))
         << r.out;
     EXPECT_TRUE(Contains(r.out, "does not open: held by another program")) << r.out;
+}
+
+// A real serial device that a program (a terminal program left running) holds open without a
+// lock would hand it the module's replies: orvanectl refuses it, exit 3, naming the program
+// and its pid, and doctor lists the holder with the fix. Needs a real serial device that opens
+// here (a pty does not count: a simulator holds its own).
+TEST(RealSerialDevice, HeldOpenByAnotherProgramIsRefusedAndNamed) {
+    const std::string device = "/dev/ttyS0";
+    const int probe = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (probe < 0) GTEST_SKIP() << device << " does not open on this machine";
+    close(probe);
+    const OtherHolder holder(device, false);
+    ASSERT_TRUE(holder.holds);
+    const std::string who = "(pid " + std::to_string(holder.pid) + ")";
+
+    const auto read = RunProcess({ORVANECTL_PATH, "--port", device, "read"});
+    EXPECT_EQ(read.status, 3) << read.out << read.err;
+    EXPECT_TRUE(Contains(read.out + read.err, "held by ")) << read.out << read.err;
+    EXPECT_TRUE(Contains(read.out + read.err, who)) << read.out << read.err;
+
+    const auto doctor = RunProcess({ORVANECTL_PATH, "--port", device, "doctor"});
+    EXPECT_EQ(doctor.status, 3) << doctor.out;
+    EXPECT_TRUE(Contains(doctor.out, "[FAIL] " + device + " is held by ")) << doctor.out;
+    EXPECT_TRUE(Contains(doctor.out, "kill " + std::to_string(holder.pid))) << doctor.out;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -99,6 +100,46 @@ TEST_F(CommPort, PortHeldByAnotherOpenFailsUntilReleased) {
     EXPECT_EQ(second.m_hPort, -1);
     holder.Close();
     EXPECT_TRUE(OpenLine(second, m_sim->SlavePath()));
+}
+
+// A program that has the line open without a lock (a terminal program left running) would take
+// the module's replies. On a real serial device Open refuses and names it; the seam lets a pty
+// stand for one. A pty without the seam is shared on purpose (a simulator holds its own).
+TEST_F(CommPort, LineHeldOpenByAnotherProgramIsRefusedAndNamed) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const int fd = open(m_sim->SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        const char byte = fd >= 0 ? 'y' : 'n';
+        [[maybe_unused]] const ssize_t n = write(ready[1], &byte, 1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(byte, 'y');
+
+    CCommPort shared;
+    EXPECT_TRUE(OpenLine(shared, m_sim->SlavePath())) << "a pty held elsewhere was refused";
+    shared.Close();
+
+    CCommPort port;
+    port.m_refuseSharedPtyForTest = true;
+    EXPECT_FALSE(OpenLine(port, m_sim->SlavePath()));
+    EXPECT_EQ(port.LastError(), PortError::kBusy);
+    EXPECT_NE(port.LastErrorDetail().find("(pid " + std::to_string(other) + ")"),
+              std::string::npos)
+        << port.LastErrorDetail();
+    EXPECT_EQ(port.m_hPort, -1);
+
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+    EXPECT_TRUE(OpenLine(port, m_sim->SlavePath())) << "refused after the other program ended";
+    EXPECT_TRUE(port.LastErrorDetail().empty());
 }
 
 // TIOCEXCL keeps other users out (root is exempt from it, flock binds root too).

@@ -17,7 +17,8 @@ std::string OpenFailureReason(const CCommPort& port, const std::string& name) {
     if (!port.m_strPortPath.empty() && port.m_strPortPath != name) {
         reason += " (" + port.m_strPortPath + ")";
     }
-    reason += ": " + std::string(PortErrorText(port.LastError()));
+    reason += ": " + (port.LastErrorDetail().empty() ? std::string(PortErrorText(port.LastError()))
+                                                     : port.LastErrorDetail());
     if (const std::string fix = OpenFailureFix(port.LastError()); !fix.empty()) {
         reason += " (" + fix + ")";
     }

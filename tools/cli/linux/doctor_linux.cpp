@@ -13,6 +13,7 @@
 #include <set>
 
 #include "serial/comm_port.h"
+#include "serial/linux/device_holders.h"
 #include "serial/port_names.h"
 
 namespace orvane::cli {
@@ -57,38 +58,6 @@ std::string ProcessName(const std::string& pid) {
     std::string name;
     std::getline(in, name);
     return name;
-}
-
-struct Holder {
-    std::string name;
-    std::string pid;
-};
-
-// Processes (other than this one) that have `device` open.
-std::vector<Holder> Holders(const std::string& device) {
-    std::vector<Holder> holders;
-    const std::string self = std::to_string(getpid());
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) return holders;
-    while (dirent* entry = readdir(proc)) {  // NOLINT(concurrency-mt-unsafe): our own DIR
-        const std::string pid = entry->d_name;
-        if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
-        const std::string fdDir = "/proc/" + pid + "/fd";
-        DIR* fds = opendir(fdDir.c_str());
-        if (fds == nullptr) continue;
-        while (dirent* fd = readdir(fds)) {  // NOLINT(concurrency-mt-unsafe): our own DIR
-            char target[PATH_MAX];
-            const std::string link = fdDir + "/" + fd->d_name;
-            const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-            if (n > 0 && std::string(target, static_cast<size_t>(n)) == device) {
-                holders.push_back({ProcessName(pid), pid});
-                break;
-            }
-        }
-        closedir(fds);
-    }
-    closedir(proc);
-    return holders;
 }
 
 std::set<std::string> RunningProcessNames() {
@@ -216,12 +185,13 @@ Diagnosis Diagnose(const std::string& nameOrPath) {
     CCommPort port;
     d.portOpens = port.Open(*resolved, 9600, 8, TWOSTOPBITS, NOPARITY);
     const bool busy = !d.portOpens && port.LastError() == PortError::kBusy;
-    const std::vector<Holder> holders = Holders(device);
-    for (const Holder& holder : holders) {
-        const std::string who = holder.name + " (pid " + holder.pid + ")";
+    const std::vector<DeviceHolder> holders = OtherHoldersOf(st.st_rdev);
+    for (const DeviceHolder& holder : holders) {
+        const std::string who = DescribeHolders({holder});
         if (busy) {
             d.findings.push_back({false, device + " is held by " + who,
-                                  "close that program, or stop it: kill " + holder.pid});
+                                  "close that program, or stop it: kill " +
+                                      std::to_string(holder.pid)});
         } else {
             d.findings.push_back({true, device + " is also open in " + who, {}});
         }
