@@ -2,8 +2,9 @@
 // baud line). Prints, over [runs] runs (20 by default):
 //   - start to first frame on the line, orvanectl READ beside a minimal C program that opens
 //     the port, sets it and writes the PORT query (bench/minimal_port_open.c), runs interleaved;
-//   - READ and WRITE: wall time as a ratio of the nominal paced waits (READ 605 ms, WRITE
-//     1220 ms, WRITE with its read-back 1825 ms), CPU time as a share of wall time, peak RSS;
+//   - READ and WRITE: wall time as a ratio of the paced waits on the tick count's schedule
+//     (READ 1484 ms, WRITE 2031 ms, WRITE with its read-back 3515 ms), CPU time as a share of
+//     wall time, peak RSS;
 //   - eight ports at once against eight modules: the whole run's wall time against one
 //     port's, and CPU per port against a single run's;
 //   - the programming record: the cost of one line (append, lock, flush to the disk).
@@ -116,7 +117,7 @@ Summary Summarise(double nominalMs, const std::vector<Run>& runs) {
 
 void Report(const char* name, double nominalMs, const std::vector<Run>& runs) {
     const Summary s = Summarise(nominalMs, runs);
-    std::printf("%-22s wall/nominal (%4.0f ms): median %.4f, max %.4f; CPU %.2f%% of wall; "
+    std::printf("%-22s wall/schedule (%4.0f ms): median %.4f, max %.4f; CPU %.2f%% of wall; "
                 "peak RSS %.2f MiB\n",
                 name, nominalMs, s.medianRatio, s.maxRatio, s.cpuShare,
                 double(s.peakRssKiB) / 1024);
@@ -160,12 +161,12 @@ int main(int argc, char** argv) {
                 Percentile(ctl, 50), Percentile(ctl, 100), Percentile(minimal, 50),
                 Percentile(minimal, 100), Percentile(ctl, 50) - Percentile(minimal, 50));
 
-    Report("READ", 605, reads);
+    Report("READ", 1484, reads);
     std::vector<Run> writes, verified;
     for (int i = 0; i < count; ++i) writes.push_back(RunOnce(writeNoVerify));
     for (int i = 0; i < count; ++i) verified.push_back(RunOnce(write));
-    Report("WRITE --no-verify", 1220, writes);
-    Report("WRITE with read-back", 1825, verified);
+    Report("WRITE --no-verify", 2031, writes);
+    Report("WRITE with read-back", 3515, verified);
 
     // Eight ports at once, each against its own module, against one port alone.
     constexpr int kPorts = 8;
@@ -182,8 +183,8 @@ int main(int argc, char** argv) {
         single.push_back(RunOnce(write));
         all.push_back(RunOnce(many));
     }
-    const Summary one = Summarise(1825, single);
-    const Summary eight = Summarise(1825, all);
+    const Summary one = Summarise(3515, single);
+    const Summary eight = Summarise(3515, all);
     std::printf("%d ports at once: whole run %.0f ms against one port's %.0f ms (%.4fx); CPU "
                 "per port %.1f ms against a single run's %.1f ms\n",
                 kPorts, eight.medianWallMs, one.medianWallMs,

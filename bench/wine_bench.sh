@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # orvanectl.exe under Wine against the simulated module (paced like a 9600 baud line): the
 # size of the .exe, and for READ and WRITE the whole process's wall time as a ratio of the
-# nominal paced waits (605 ms, 1220 ms) and its CPU time as a share of wall time, with the
+# paced waits on the tick count's schedule (1484 ms, 2031 ms) and its CPU time as a share of wall time, with the
 # time Wine takes to start and end a program that does nothing (`--version`) for comparison.
 # Indicative only: Wine is not Windows.
 #   wine_bench.sh <win64-build-dir> <native orvane-sim> <pty modem shim .so> [runs]
@@ -42,5 +42,5 @@ measure() {
 }
 
 measure "--version" 0 --version
-measure READ 605 --port COM1 read
-measure WRITE 1220 --port COM1 write --rate 512 --freq 4575750
+measure READ 1484 --port COM1 read
+measure WRITE 2031 --port COM1 write --rate 512 --freq 4575750

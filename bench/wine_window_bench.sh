@@ -2,11 +2,12 @@
 # The paced waits of orvane.exe (clicked through X on Xvfb) and of orvanectl.exe under Wine,
 # measured on the wire: the simulated module (paced like a 9600 baud line) logs when each frame
 # arrives, and the gaps between frames are the programs' waits plus the time the next frame
-# takes to go out through Wine's serial code (a few milliseconds):
-#   READ      PORT? -> READ       nominal 180 ms (30 waits of 6 ms)
-#   WRITE     COMMPASS? -> C1-C6  nominal 800 ms (40 waits of 20 ms)
-#   WRITE     C7 -> PORT?         orvanectl.exe only (its read-back follows): 400 ms of waits
-#                                 (40 of 10 ms) and the end of the exchange
+# takes to go out through Wine's serial code (a few milliseconds). The waits last whole ticks
+# of the 15.625 ms tick count, so each gap is given as a ratio of its tick schedule's longest:
+#   READ      PORT? -> READ       30 ticks, 453-469 ms (30 waits of 6 ms)
+#   WRITE     COMMPASS? -> C1-C6  80 ticks, 1234-1250 ms (40 waits of 20 ms)
+#   WRITE     C7 -> PORT?         orvanectl.exe only (its read-back follows): 40 ticks,
+#                                 609-625 ms (40 waits of 10 ms), and the end of the exchange
 # Also each program's CPU time during a WRITE (orvanectl.exe's --no-verify, as a whole process). Indicative only: Wine is not Windows.
 #   wine_window_bench.sh <windows-build-dir> <native orvane-sim> <pty modem shim .so> [runs]
 set -euo pipefail
@@ -87,9 +88,9 @@ for i in $(seq "$runs"); do
 done
 stop_module
 echo "orvanectl.exe ($(basename "$build")):"
-mapfile -t g < <(gaps "$read_log" "$PORT_Q" "$READ_CMD"); summary "PORT? -> READ (180)" 180 "${g[@]}"
-mapfile -t g < <(gaps "$log" "$COMMPASS_Q" "$C1"); summary "COMMPASS? -> C1-C6 (800)" 800 "${g[@]}"
-mapfile -t g < <(gaps "$verify_log" "$C7" "$PORT_Q"); summary "C7 -> read-back (400)" 400 "${g[@]}"
+mapfile -t g < <(gaps "$read_log" "$PORT_Q" "$READ_CMD"); summary "PORT? -> READ (469)" 469 "${g[@]}"
+mapfile -t g < <(gaps "$log" "$COMMPASS_Q" "$C1"); summary "COMMPASS? -> C1-C6 (1250)" 1250 "${g[@]}"
+mapfile -t g < <(gaps "$verify_log" "$C7" "$PORT_Q"); summary "C7 -> read-back (625)" 625 "${g[@]}"
 awk -v runs="$runs" '{ w += $1; c += $2 }
     END { printf "  CPU during WRITE: %.0f ms a WRITE (the whole process, Wine start included), %.2f%% of its wall time\n",
           c / runs * 1000, c / w * 100 }' "$work/cli-times"
@@ -110,6 +111,14 @@ centre() { awk -v id="$1" '$1 == id { printf "%d %d", $2 + $4 / 2, $3 + $5 / 2 }
 xdotool mousemove $(centre 1000) click 1
 count() { grep -c " RX $1" "$log" || true; }
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+# The port open and nothing else going on: what Wine's serial code costs by itself (its wait
+# for comm events), to set beside the CPU during WRITE.
+sleep 2  # settling after OPEN, not waiting for an event
+idle_before=$(ticks)
+idle_start=$(date +%s.%N)
+sleep 4
+idle_ticks=$(($(ticks) - idle_before))
+idle_time=$(awk -v s="$idle_start" -v e="$(date +%s.%N)" 'BEGIN { print e - s }')
 write_ticks=0
 write_time=0
 for i in $(seq "$runs"); do
@@ -120,22 +129,24 @@ for i in $(seq "$runs"); do
     done
     xdotool windowfocus --sync "$box" key Return
     while xdotool search --onlyvisible --name '^orvane$' >/dev/null 2>&1; do sleep 0.05; done
-    # WRITE alone is timed: F2 to the end of its last wait, 1220 ms after the first.
+    # WRITE alone is timed: F2 to the end of its last wait, 2031 ms after the first.
     xdotool windowfocus --sync "$window" key F2
     before=$(ticks)
     start=$(date +%s.%N)
     until [ "$(grep -c " TX 01 53 55 43 43 45 53 53" "$log" || true)" -ge "$i" ]; do
         sleep 0.05
     done
-    sleep 0.45  # the WRITE's last wait runs out after the module's answer
+    sleep 0.65  # the WRITE's last wait (40 ticks after C7) runs out after the module's answer
     write_ticks=$((write_ticks + $(ticks) - before))
     write_time=$(awk -v a="$write_time" -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { print a + e - s }')
 done
 kill "$program" 2>/dev/null || true
 stop_module
 echo "orvane.exe ($(basename "$build")):"
-mapfile -t g < <(gaps "$log" "$PORT_Q" "$READ_CMD"); summary "PORT? -> READ (180)" 180 "${g[@]}"
-mapfile -t g < <(gaps "$log" "$COMMPASS_Q" "$C1"); summary "COMMPASS? -> C1-C6 (800)" 800 "${g[@]}"
+mapfile -t g < <(gaps "$log" "$PORT_Q" "$READ_CMD"); summary "PORT? -> READ (469)" 469 "${g[@]}"
+mapfile -t g < <(gaps "$log" "$COMMPASS_Q" "$C1"); summary "COMMPASS? -> C1-C6 (1250)" 1250 "${g[@]}"
 awk -v t="$write_ticks" -v w="$write_time" -v hz="$(getconf CLK_TCK)" -v runs="$runs" \
     'BEGIN { printf "  CPU during WRITE: %.0f ms a WRITE, %.2f%% of its wall time\n",
              t / hz / runs * 1000, t / hz / w * 100 }'
+awk -v t="$idle_ticks" -v w="$idle_time" -v hz="$(getconf CLK_TCK)" \
+    'BEGIN { printf "  CPU with the port open and idle: %.2f%% of wall time\n", t / hz / w * 100 }'

@@ -80,7 +80,7 @@ public:
     void SetStatusText(const std::string& text) override;
     void SetProgressPos(int position) override;
     // The bar shows at most about 30 positions a second.
-    uint32_t ProgressInterval() const override { return 33; }
+    uint32_t ProgressInterval() const override { return 50; }
     void ShowResultBox(const std::string& text) override;
     std::string DataRateText() override;
     std::string FrequencyText() override;
