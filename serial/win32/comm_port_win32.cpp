@@ -5,8 +5,9 @@
 // queue only if it still holds bytes after the write time-out's allowance. The watcher waits in an
 // overlapped WaitCommEvent; Close wakes it with the stop event, an empty event mask and a
 // cancel of what is pending, and joins it. Everything a pending transfer writes to (its
-// OVERLAPPED, the event mask, the read buffer) lives in the port's state, never on a thread's
-// stack.
+// OVERLAPPED, the event mask, the read buffer) lives in the state of one open, never on a
+// thread's stack; each open gets a state of its own, and one that a driver left a transfer
+// pending on is kept until the port object goes, as the driver may still complete it.
 #include <windows.h>
 
 #include <algorithm>
@@ -25,6 +26,11 @@ struct CCommPort::OsState {
     DWORD waitMask = 0;     // WaitCommEvent's output, beside its OVERLAPPED
     uint8_t readChunk[CCommPort::kChunkSize] = {};  // ReadFile's buffer, copied out when done
     HANDLE stop = nullptr;  // manual reset: Close sets it, the watcher's waits end on it
+    // A transfer was still pending after its cancel (set by the thread that ran it; read by
+    // Close after the watcher is joined): this state and its events are never reused or freed
+    // before the port object.
+    bool abandoned = false;
+    std::unique_ptr<OsState> retired;  // an earlier open's abandoned state, kept alive
 
     void CloseEvents() {
         for (HANDLE* event : {&ovlRead.hEvent, &ovlWrite.hEvent, &ovlWait.hEvent, &stop}) {
@@ -40,6 +46,7 @@ namespace {
 
 constexpr DWORD kQueueSize = 4192;
 constexpr DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
+constexpr DWORD kWriteBoundMarginMs = 1000;  // beyond the write time-out, for a driver's lag
 constexpr DWORD kProbeMs = 250;  // how often a quiet wait looks whether the port is still there
 
 HANDLE Handle(intptr_t port) { return reinterpret_cast<HANDLE>(port); }
@@ -50,14 +57,17 @@ HANDLE NewEvent() { return CreateEventA(nullptr, TRUE, FALSE, nullptr); }
 
 // Ends a WaitCommEvent that is still pending, so that its OVERLAPPED is free again: cancel it,
 // and empty the event mask, which ends it where cancelling does not (Wine). A wait on a dead
-// device that ends neither way is left to CloseHandle, which ends every pending transfer.
-void EndPendingWait(HANDLE port, OVERLAPPED& ovl) {
+// device that ends neither way is left to CloseHandle, which ends every pending transfer:
+// returns false then (the wait is abandoned).
+bool EndPendingWait(HANDLE port, OVERLAPPED& ovl) {
     CancelIoEx(port, &ovl);
     SetCommMask(port, 0);
-    if (WaitForSingleObject(ovl.hEvent, 1000) == WAIT_OBJECT_0) {
-        DWORD ignored = 0;
-        GetOverlappedResult(port, &ovl, &ignored, FALSE);
+    if (WaitForSingleObject(ovl.hEvent, kCancelWaitMs) != WAIT_OBJECT_0) {
+        return false;
     }
+    DWORD ignored = 0;
+    GetOverlappedResult(port, &ovl, &ignored, FALSE);
+    return true;
 }
 
 // Bytes in the driver's output queue; 0 when the driver does not say.
@@ -88,7 +98,8 @@ CCommPort::~CCommPort() { Close(); }
 
 bool CCommPort::OpenDevice(const std::string& path, uint32_t baudRate, uint8_t byteSize,
                            uint8_t stopBits, uint8_t parity) {
-    OsState os;
+    auto state = std::make_unique<OsState>();
+    OsState& os = *state;
     os.ovlRead.hEvent = NewEvent();
     os.ovlWrite.hEvent = NewEvent();
     os.ovlWait.hEvent = NewEvent();
@@ -145,11 +156,13 @@ bool CCommPort::OpenDevice(const std::string& path, uint32_t baudRate, uint8_t b
         return false;
     }
     m_hPort = reinterpret_cast<intptr_t>(port);
-    m_os->CloseEvents();
-    std::swap(m_os->ovlRead, os.ovlRead);
-    std::swap(m_os->ovlWrite, os.ovlWrite);
-    std::swap(m_os->ovlWait, os.ovlWait);
-    std::swap(m_os->stop, os.stop);
+    // The last open's state goes, unless a driver may still write to it.
+    if (m_os->abandoned) {
+        os.retired = std::move(m_os);
+    } else {
+        os.retired = std::move(m_os->retired);
+    }
+    m_os = std::move(state);
     m_baudRate = baudRate;
     return true;
 }
@@ -179,7 +192,9 @@ void CCommPort::Close() {
         CloseHandle(Handle(m_hPort));  // ends every transfer still pending on it
         m_hPort = -1;
     }
-    m_os->CloseEvents();
+    if (!m_os->abandoned) {
+        m_os->CloseEvents();
+    }
 }
 
 uint32_t CCommPort::Write(const void* data, uint32_t length) {
@@ -188,10 +203,14 @@ uint32_t CCommPort::Write(const void* data, uint32_t length) {
         return 0;
     }
     const HANDLE port = Handle(m_hPort);
-    // Returns once the line has taken the bytes, within the write time-out.
-    return OverlappedTransfer(port, m_os->ovlWrite, nullptr, [&](DWORD* count, OVERLAPPED* ovl) {
-        return WriteFile(port, data, length, count, ovl);
-    });
+    // Returns once the line has taken the bytes, within the write time-out; a driver that
+    // does not keep to the time-out is given a second more, then the write is cancelled.
+    const DWORD boundMs = WriteMsPerByte(m_baudRate) * length + kWriteBoundMarginMs;
+    const TransferEnd end = OverlappedTransfer(
+        port, m_os->ovlWrite, nullptr, boundMs,
+        [&](DWORD* count, OVERLAPPED* ovl) { return WriteFile(port, data, length, count, ovl); });
+    m_os->abandoned = m_os->abandoned || end.abandoned;
+    return end.count;
 }
 
 uint32_t CCommPort::QueuedInput() const {
@@ -215,11 +234,13 @@ uint32_t CCommPort::Read(uint8_t* buffer) {
     }
     // Always a whole chunk: the read time-outs make it return at once with what is there. A
     // read that a driver leaves pending ends when Close sets the stop event.
-    const DWORD n = OverlappedTransfer(port, m_os->ovlRead, m_os->stop,
-                                       [&](DWORD* count, OVERLAPPED* ovl) {
-                                           return ReadFile(port, m_os->readChunk, kChunkSize,
-                                                           count, ovl);
-                                       });
+    const TransferEnd end = OverlappedTransfer(port, m_os->ovlRead, m_os->stop, INFINITE,
+                                               [&](DWORD* count, OVERLAPPED* ovl) {
+                                                   return ReadFile(port, m_os->readChunk,
+                                                                   kChunkSize, count, ovl);
+                                               });
+    m_os->abandoned = m_os->abandoned || end.abandoned;
+    const DWORD n = end.count;
     const DWORD taken = std::min<DWORD>(n, kChunkSize);
     std::memcpy(buffer, m_os->readChunk, taken);
     return taken;
@@ -249,7 +270,9 @@ CCommPort::PortEvent CCommPort::WaitForPortEvent() {
                 const bool stopping = woke == WAIT_OBJECT_0 + 1;
                 DWORD errors = 0;
                 if (!stopping && ClearCommError(port, &errors, nullptr)) continue;
-                EndPendingWait(port, ovl);  // Close, or the device is gone
+                if (!EndPendingWait(port, ovl)) {  // Close, or the device is gone
+                    m_os->abandoned = true;
+                }
                 return stopping ? PortEvent::kWoken : PortEvent::kHungUp;
             }
             DWORD ignored = 0;

@@ -27,36 +27,67 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A read on a pipe that nobody writes to stays pending until it is cancelled.
-TEST(OverlappedTransfer, PendingReadEndsWhenStopIsSet) {
-    const std::string name = "\\\\.\\pipe\\orvane-test-" + std::to_string(GetCurrentProcessId());
-    const HANDLE server = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                           PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
-    ASSERT_NE(server, INVALID_HANDLE_VALUE);
-    const HANDLE client = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-    ASSERT_NE(client, INVALID_HANDLE_VALUE);
-    OVERLAPPED ovl{};
-    ovl.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    const HANDLE stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    char buffer[64];
+// A pipe pair with an overlapped client end, and the events a transfer needs.
+class PipePair : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string name =
+            "\\\\.\\pipe\\orvane-test-" + std::to_string(GetCurrentProcessId());
+        m_server = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                    PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
+        ASSERT_NE(m_server, INVALID_HANDLE_VALUE);
+        m_client = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+        ASSERT_NE(m_client, INVALID_HANDLE_VALUE);
+        m_ovl.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    }
+    void TearDown() override {
+        for (HANDLE h : {m_stop, m_ovl.hEvent, m_client, m_server}) {
+            if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        }
+    }
+    HANDLE m_server = nullptr;
+    HANDLE m_client = nullptr;
+    HANDLE m_stop = nullptr;
+    OVERLAPPED m_ovl{};
+};
 
+// A read on a pipe that nobody writes to stays pending until it is cancelled.
+TEST_F(PipePair, PendingReadEndsWhenStopIsSet) {
+    char buffer[64];
     auto transfer = std::async(std::launch::async, [&] {
-        return OverlappedTransfer(client, ovl, stop, [&](DWORD* count, OVERLAPPED* o) {
-            return ReadFile(client, buffer, sizeof buffer, count, o);
-        });
+        return OverlappedTransfer(m_client, m_ovl, m_stop, INFINITE,
+                                  [&](DWORD* count, OVERLAPPED* o) {
+                                      return ReadFile(m_client, buffer, sizeof buffer, count, o);
+                                  });
     });
     EXPECT_EQ(transfer.wait_for(200ms), std::future_status::timeout) << "the read is pending";
-    SetEvent(stop);
+    SetEvent(m_stop);
     // A generous bound, only so that a hang fails the test instead of the whole run.
     ASSERT_EQ(transfer.wait_for(30s), std::future_status::ready) << "the read did not end";
-    EXPECT_EQ(transfer.get(), 0u);
-    EXPECT_EQ(WaitForSingleObject(ovl.hEvent, 0), WAIT_OBJECT_0) << "the read was not ended";
+    const TransferEnd end = transfer.get();
+    EXPECT_EQ(end.count, 0u);
+    EXPECT_FALSE(end.abandoned);
+    EXPECT_EQ(WaitForSingleObject(m_ovl.hEvent, 0), WAIT_OBJECT_0) << "the read was not ended";
+}
 
-    CloseHandle(stop);
-    CloseHandle(ovl.hEvent);
-    CloseHandle(client);
-    CloseHandle(server);
+// A write that the far end never takes (a bridge that stopped taking bytes, with a driver that
+// does not keep to the write time-out) ends at its bound, cancelled, with less than all sent.
+TEST_F(PipePair, WriteNobodyTakesEndsAtItsBound) {
+    const std::string bytes(256 * 1024, 'x');
+    auto transfer = std::async(std::launch::async, [&] {
+        return OverlappedTransfer(
+            m_client, m_ovl, nullptr, 300, [&](DWORD* count, OVERLAPPED* o) {
+                return WriteFile(m_client, bytes.data(), static_cast<DWORD>(bytes.size()), count,
+                                 o);
+            });
+    });
+    ASSERT_EQ(transfer.wait_for(30s), std::future_status::ready) << "the write did not end";
+    const TransferEnd end = transfer.get();
+    EXPECT_LT(end.count, bytes.size());
+    EXPECT_FALSE(end.abandoned);
+    EXPECT_EQ(WaitForSingleObject(m_ovl.hEvent, 0), WAIT_OBJECT_0) << "the write is still pending";
 }
 
 class OnComPort : public ::testing::Test {

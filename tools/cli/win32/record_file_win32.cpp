@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "tools/cli/record_file.h"
+#include "tools/cli/win32/record_handle.h"
 
 namespace orvane::cli {
 namespace {
@@ -38,6 +39,12 @@ void Unlock(HANDLE file) {
 
 }  // namespace
 
+HANDLE OpenRecordForAppend(const std::string& path) {
+    return CreateFileA(path.c_str(), GENERIC_READ | FILE_APPEND_DATA | SYNCHRONIZE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 struct RecordFile::OsState {
     HANDLE file = INVALID_HANDLE_VALUE;
 };
@@ -50,9 +57,7 @@ RecordFile::~RecordFile() {
 
 bool RecordFile::Open(const std::string& path, std::string& error) {
     m_path = path;
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | FILE_APPEND_DATA | SYNCHRONIZE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = OpenRecordForAppend(path);
     if (file == INVALID_HANDLE_VALUE) {
         error = "cannot open it: " + ErrorText(GetLastError());
         return false;
