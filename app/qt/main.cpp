@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,14 @@ namespace {
 // While the QApplication is being made, the toolkit's messages are held back: when it cannot
 // reach a display it ends the program with several lines and a core dump; the technician gets
 // one line that says what to do instead. Held messages are let through once it has started.
+// The toolkit calls the handler from whichever thread logs (its own threads too): both
+// variables are read and written under g_startLock.
+std::mutex g_startLock;
 bool g_starting = true;
 std::vector<std::string> g_held;
 
 void OnToolkitMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    std::unique_lock lock(g_startLock);
     if (g_starting && type == QtFatalMsg) {
         std::fputs("orvane: no display found: run it in a desktop session (DISPLAY or "
                    "WAYLAND_DISPLAY set), or use orvanectl in a terminal\n",
@@ -30,6 +35,7 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext&, const QString& 
         g_held.push_back(text.toStdString());
         return;
     }
+    lock.unlock();
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
@@ -43,9 +49,12 @@ int main(int argc, char** argv) {
     orvane::QuitSignals quitSignals;  // before any thread starts
     qInstallMessageHandler(OnToolkitMessage);
     QApplication qt(argc, argv);  // the application name is the executable's file name
-    g_starting = false;
-    for (const std::string& held : g_held) std::fprintf(stderr, "%s\n", held.c_str());
-    g_held.clear();
+    {
+        const std::lock_guard lock(g_startLock);
+        g_starting = false;
+        for (const std::string& held : g_held) std::fprintf(stderr, "%s\n", held.c_str());
+        g_held.clear();
+    }
     if (argc == 3 && std::strcmp(argv[1], "--screenshot") == 0) {
         // For the documentation: the window in its start state, rendered to a PNG file.
         orvane::QtDialogWindow dialog;
