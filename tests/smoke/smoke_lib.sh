@@ -64,7 +64,7 @@ click() {
     # shellcheck disable=SC2086
     xdotool mousemove $xy click 1
 }
-IDCANCEL=2 IDC_BTN_OPEN=1000 IDC_BTN_CLOSE_PORT=1002 IDC_BTN_READ=1005 IDC_BTN_WRITE=1006
+IDCANCEL=2 IDC_BTN_OPEN=1000 IDC_COMBO_PORT=1001 IDC_BTN_CLOSE_PORT=1002 IDC_BTN_READ=1005 IDC_BTN_WRITE=1006
 
 # Message boxes carry the program's name, "orvane", as their caption.
 box() { xdotool search --onlyvisible --name '^orvane$' 2>/dev/null | head -n 1; }
@@ -129,4 +129,22 @@ exercise_read_write() {
     wait_for "READ's frame after the F1 key" f1_gives_read 2
     dismiss_box
     step "F1 key: READ ran"
+
+    # Keys during a wait: Space, Enter and Escape (which would press the focused button or
+    # end the dialog) and F1/F2 (which would start an exchange) do nothing; the WRITE runs to
+    # its end and the window stays.
+    local reads writes successes
+    reads=$(count "RX $READ_CMD")
+    writes=$(count "RX $COMMPASS_Q")
+    successes=$(count "TX $SUCCESS")
+    click $IDC_BTN_WRITE
+    wait_for "WRITE's COMMPASS query" at_least "RX $COMMPASS_Q" $((writes + 1))
+    xdotool windowfocus --sync "$(main_window)" key space Return Escape F1 F2
+    wait_for "the module's SUCCESS" at_least "TX $SUCCESS" $((successes + 1))
+    has_main || fail "a key during the wait ended the program"
+    [ "$(count "RX $READ_CMD")" -eq "$reads" ] || fail "F1 during the wait started a READ"
+    no_box || fail "a key during the wait opened a box"
+    wait_for "F1 to give a READ once the WRITE has ended" f1_gives_read $((reads + 1))
+    dismiss_box
+    step "Space, Enter, Escape, F1, F2 during WRITE's wait: nothing; WRITE ran to its end"
 }

@@ -40,7 +40,7 @@ fi
 click $IDC_BTN_CLOSE_PORT
 click $IDC_BTN_OPEN
 click $IDC_BTN_READ
-wait_for "READ after CLOSE port and OPEN" at_least "RX $READ_CMD" 3
+wait_for "READ after CLOSE port and OPEN" at_least "RX $READ_CMD" 4
 dismiss_box
 step "CLOSE port, OPEN again, READ: works"
 
@@ -67,6 +67,37 @@ done
 click $IDCANCEL
 expect_program_end
 step "flood: CLOSE port worked under the box, no box followed, CLOSE ended the program"
+
+# A WRITE started on COM1 (module A); during its COMMPASS? wait the port is closed, COM2
+# (module B) chosen with the wheel and opened. The exchange sends nothing more: A got only the
+# query, B gets nothing until the technician starts something on it.
+log_b=$work/frames-b.log
+"$bin/orvane-sim" --no-pace --log "$log_b" >"$work/sim-b.txt" 2>&1 &
+module_pid=$!
+wait_for "module B's pty" test -s "$work/sim-b.txt"
+ORVANE_COM2=$(head -n 1 "$work/sim-b.txt") start_window
+click $IDC_BTN_OPEN
+click $IDC_BTN_WRITE
+wait_for "WRITE's COMMPASS query at module A" at_least "RX $COMMPASS_Q" 1
+click $IDC_BTN_CLOSE_PORT
+# shellcheck disable=SC2046
+xdotool mousemove $(centre $IDC_COMBO_PORT) click 5
+click $IDC_BTN_OPEN
+read_on_b() {
+    click $IDC_BTN_READ
+    [ "$(grep -c -- "RX $READ_CMD" "$log_b" 2>/dev/null || true)" -ge 1 ]
+}
+wait_for "a READ on module B once the WRITE has ended" read_on_b
+dismiss_box
+at_least "RX $C7_START" 1 && fail "module A got C7 after its port was closed"
+[ "$(grep -c -- " RX " "$log_b")" -eq 2 ] || fail "module B got more than the READ: $(cat "$log_b")"
+grep -q -- "RX $COMMPASS_Q" "$log_b" && fail "module B got the WRITE's frames"
+click $IDCANCEL
+expect_program_end
+kill "$module_pid"
+wait "$module_pid" 2>/dev/null || true
+module_pid=
+step "port changed during WRITE's wait: A got only COMMPASS?, B nothing of the WRITE, then READ"
 
 # SIGINT, SIGTERM and SIGHUP during an exchange: the port is let go the normal way, then the
 # program ends with 128 + the signal. The module runs on (as another program holding the tty

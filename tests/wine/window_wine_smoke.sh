@@ -32,7 +32,9 @@ stop_server
 
 work=$(mktemp -d)
 sim_pid=
+module_b=
 cleanup() {
+    if [ -n "$module_b" ] && kill -0 "$module_b" 2>/dev/null; then kill "$module_b" 2>/dev/null || true; fi
     if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then kill "$sim_pid" 2>/dev/null || true; fi
     stop_server
     env -u DISPLAY bash "$(dirname "$0")/wine_prefix.sh" start "$build"
@@ -73,12 +75,18 @@ if [ -n "$shot" ]; then
 fi
 # The about box, from the system menu (Alt+Space; its last entry, above which Wine puts an
 # "About Wine" of its own), is centred over the window.
+windows_shown() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
 about() { xdotool search --onlyvisible --name '^Orvane 정보$' 2>/dev/null | head -n 1; }
 about_up() {
+    local shown; shown=$(windows_shown)
     xdotool windowfocus --sync "$(main_window)" key alt+space
-    sleep 0.2  # the menu opens before it takes keys
-    xdotool key Up Return
     local deadline=$((SECONDS + 3))
+    until [ "$(windows_shown)" -gt "$shown" ]; do  # the menu takes keys once it is up
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+    xdotool key Up Return
+    deadline=$((SECONDS + 3))
     until [ -n "$(about)" ]; do
         [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.05
@@ -134,6 +142,40 @@ done
 click $IDCANCEL
 expect_program_end
 step "flood: one box across CLOSE and OPEN, none after CLOSE, CLOSE ended the program"
+
+# A WRITE started on COM1 (module A); during its COMMPASS? wait the port is closed, COM2
+# (module B) picked from the port list by pointer and opened. The exchange sends nothing more:
+# A got only the query, B gets nothing until the technician starts something on it.
+log_b=$work/frames-b.log
+"$sim" --no-pace --link "$build/wine/ttyCOM2" --log "$log_b" >"$work/sim-b.txt" 2>&1 &
+module_b=$!
+wait_for "module B" test -s "$work/sim-b.txt"
+start_window
+click $IDC_BTN_OPEN
+click $IDC_BTN_WRITE
+wait_for "WRITE's COMMPASS query at module A" at_least "RX $COMMPASS_Q" 1
+click $IDC_BTN_CLOSE_PORT
+# The drop-down list opens under the box; COM2 is its second line.
+read -r cx cy cw ch <<<"$(tr -d '\r' <"$map" | awk -v id=$IDC_COMBO_PORT '$1 == id { print $2, $3, $4, $5 }')"
+before=$(windows_shown)
+xdotool mousemove $((cx + cw / 2)) $((cy + ch / 2)) click 1
+list_is_down() { [ "$(windows_shown)" -gt "$before" ]; }
+wait_for "the port list to drop down" list_is_down
+xdotool mousemove $((cx + cw / 2)) $((cy + ch + 20)) click 1
+click $IDC_BTN_OPEN
+read_on_b() {
+    click $IDC_BTN_READ
+    [ "$(grep -c -- "RX $READ_CMD" "$log_b" 2>/dev/null || true)" -ge 1 ]
+}
+wait_for "a READ on module B once the WRITE has ended" read_on_b
+dismiss_box
+at_least "RX $C7_START" 1 && fail "module A got C7 after its port was closed"
+[ "$(grep -c -- " RX " "$log_b")" -eq 2 ] || fail "module B got more than the READ: $(cat "$log_b")"
+click $IDCANCEL
+expect_program_end
+kill "$module_b"
+wait "$module_b" 2>/dev/null || true
+step "port changed during WRITE's wait: A got only COMMPASS?, B nothing of the WRITE, then READ"
 
 # The bridge goes right after the PORT query: no reply can come, so the box is the removal's.
 start_window --hang-up-after-frame 1
