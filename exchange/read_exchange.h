@@ -1,6 +1,6 @@
 // The READ exchange (READ button and F1): asks the module for its data rate and frequency and
 // shows them in the result box, or puts the failure on the status line. Runs start to end on
-// the user-interface thread; nominal length 605 ms of paced waits.
+// the user-interface thread; its paced waits last 95 ticks of the tick count (about 1484 ms).
 //
 // It does not run while the port is closed or another exchange runs (outcome kNotRun, nothing
 // touched). When the port is closed during one of its waits it runs to its end, and at the end

@@ -1,6 +1,7 @@
 // The WRITE exchange (WRITE button and F2): programs the data rate and frequency into the
 // module and reports "success" or the failure on the status line. Runs start to end on the
-// user-interface thread; nominal length 1220 ms of paced waits plus the writes.
+// user-interface thread; its paced waits last 130 ticks of the tick count (about 2031 ms),
+// plus the writes.
 //
 // The frequency is refused ("<!> Data error", nothing sent, g_strCommand untouched) unless
 // its leading-number value is allowed. It does not run while the port is closed or another

@@ -368,8 +368,8 @@ void Win32DialogWindow::SetProgressRange(int id, int low, int high) {
 }
 
 void Win32DialogWindow::SetProgressPos(int id, int position) {
-    // The bar repaints itself at once on each position; at the 1 ms steps of an exchange that
-    // is most of the program's work. It is shown at most about 30 times a second (always its
+    // The bar repaints itself at once on each position; at a position a tick, as an exchange
+    // sets them, that is most of the program's work. It is shown at most about 30 times a second (always its
     // start, its end and the last position before a box), which the eye cannot tell apart.
     m_barId = id;
     m_barWanted = position;

@@ -144,23 +144,22 @@ TEST_P(InterruptAroundThePair, BothFramesOrNeither) {
             << "C1-C6 went out without C7";
         EXPECT_TRUE(test::PortIsFree(sim.module->SlavePath()));
     }
-    // Around the end of the 800 ms wait after COMMPASS?, where the pair goes out.
-    for (const int offsetMs : {790, 797, 800, 803, 810}) {
-        SCOPED_TRACE("at " + std::to_string(offsetMs) + " ms after COMMPASS?");
-        KillingModule sim(0, 0);  // signal 0: the module only counts
+    {
+        // The other frame of the pair marks the moment just after it went out.
+        SCOPED_TRACE("as the module receives C7");
+        KillingModule sim(signal, 0, "\x01" "C7");
         std::vector<std::string> argv = {ORVANECTL_PATH, "--port", sim.module->SlavePath()};
         argv.insert(argv.end(), kWrite.begin(), kWrite.end());
         const test::Spawned program = test::Spawn(argv);
-        ASSERT_TRUE(sim.module->WaitForFrames(1, 10s));
-        std::this_thread::sleep_for(std::chrono::milliseconds(offsetMs));  // the timing itself
-        ::kill(program.pid, signal);
-        const int status = test::WaitExit(program.pid);
-        EXPECT_TRUE(status == 128 + signal || status == 0) << status;
-        EXPECT_TRUE(test::WaitUntil([&] {
-            return CountFrames(*sim.module, "\x01" "C1") == CountFrames(*sim.module, "\x01" "C7");
-        })) << "C1-C6 went out without C7";
+        sim.SetProgram(program.pid);
+        EXPECT_EQ(test::WaitExit(program.pid), 128 + signal);
+        EXPECT_EQ(CountFrames(*sim.module, "\x01" "C1"), 1u);
+        EXPECT_EQ(CountFrames(*sim.module, "\x01" "C7"), 1u);
+        EXPECT_EQ(sim.module->ReceivedFrames().size(), 3u) << "a frame after the interrupt";
         EXPECT_TRUE(test::PortIsFree(sim.module->SlavePath()));
     }
+    // Just before the pair, the COMMPASS? wait: neither goes out (InterruptAtStage,
+    // WriteCommpassWait).
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptAroundThePair, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
