@@ -11,6 +11,7 @@
 ; Each folder holds orvane.exe, orvanectl.exe, README.txt and LICENSE.txt.
 Unicode true
 Target x86-unicode  ; runs on 32-bit and 64-bit Windows alike
+ManifestDPIAware true  ; sharp text on a scaled screen, not a stretched bitmap
 !define APPNAME "Orvane"
 !define PUBLISHER "the Orvane authors"
 !define MULTIUSER_EXECUTIONLEVEL Highest
@@ -33,8 +34,9 @@ OutFile "${OUT}"
 BrandingText " "
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
-!define MUI_FINISHPAGE_RUN "$INSTDIR\orvane.exe"
+!define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Start Orvane"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartAsUser
 
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=1033 "ProductName" "${APPNAME}"
@@ -84,6 +86,13 @@ FunctionEnd
 !insertmacro REFUSE_WHILE_RUNNING ""
 !insertmacro REFUSE_WHILE_RUNNING "un."
 
+; "Start Orvane" on the finish page: the setup program may run elevated (an all-users install,
+; or an administrator's own), and a program it started would be elevated too. The desktop's
+; shell starts it instead, as the user who is logged on.
+Function StartAsUser
+    Exec '"$WINDIR\explorer.exe" "$INSTDIR\orvane.exe"'
+FunctionEnd
+
 Function .onInit
     ${If} ${RunningX64}
         SetRegView 64
@@ -93,6 +102,13 @@ FunctionEnd
 
 Section "${APPNAME}"
     Call RefuseWhileRunning  ; before anything is changed
+    ; The folder that holds $INSTDIR (%LOCALAPPDATA%\Programs for one user) is created when it
+    ; is missing; the uninstaller removes it only then, and only when it is empty.
+    ${GetParent} "$INSTDIR" $R1
+    StrCpy $R3 ""
+    ${IfNot} ${FileExists} "$R1\*.*"
+        StrCpy $R3 $R1
+    ${EndIf}
     SetOutPath "$INSTDIR"
     ${If} ${RunningX64}
         File "${BIN64}\orvane.exe"
@@ -121,6 +137,9 @@ Section "${APPNAME}"
         '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
+    ${If} $R3 != ""  ; (a reinstall keeps what the first install noted)
+        WriteRegStr SHCTX "${UNINSTALL_KEY}" "CreatedParentFolder" "$R3"
+    ${EndIf}
 SectionEnd
 
 ; The uninstaller takes the mode of the install it belongs to: all users when the machine's
@@ -148,6 +167,11 @@ Function un.onInit
 FunctionEnd
 
 Section "Uninstall"
+    ReadRegStr $R3 SHCTX "${UNINSTALL_KEY}" "CreatedParentFolder"
+    StrCpy $R4 ""
+    ${If} $R3 != ""
+        StrCpy $R4 ' & rd "$R3"'
+    ${EndIf}
     Delete "$INSTDIR\orvane.exe"
     Delete "$INSTDIR\orvanectl.exe"
     Delete "$INSTDIR\README.txt"
@@ -160,12 +184,13 @@ Section "Uninstall"
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
     ; A running program cannot delete its own file: a hidden command does it once this one
     ; has ended, and removes the folder (or, when Windows ran a copy from %TEMP%, that copy),
-    ; and the per-user programs folder when it is left empty. It works from the system folder,
+    ; and the folder above it when the install created it and it is left empty (rd removes
+    ; only an empty folder). It works from the system folder,
     ; which users cannot write, so that the folder is not its own working folder, and names
     ; the one program it runs by its full path: cmd looks in the working folder first, and a
     ; ping.bat planted there (in %TEMP%, say) would run, elevated for an all-users uninstall.
     SetOutPath "$SYSDIR"
     ExecShell "" "$SYSDIR\cmd.exe" \
-        '/c $SYSDIR\PING.EXE -n 3 127.0.0.1 >nul & del /f /q "$EXEPATH" & rd "$EXEDIR" & rd "$INSTDIR" & rd "$LOCALAPPDATA\Programs"' \
+        '/c $SYSDIR\PING.EXE -n 3 127.0.0.1 >nul & del /f /q "$EXEPATH" & rd "$EXEDIR" & rd "$INSTDIR"$R4' \
         SW_HIDE
 SectionEnd

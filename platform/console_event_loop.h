@@ -1,5 +1,5 @@
 // The event loop of the programs without a window (orvanectl, the tests), chosen by the
-// platform: a poll() loop on POSIX, a message-queue loop on Windows. Both have the same
+// platform: a ppoll() loop on Linux, a message-queue loop on Windows. Both have the same
 // operations: Post from any thread, Watch a descriptor or handle, and the IEventPump pair.
 #pragma once
 
@@ -11,9 +11,9 @@ namespace orvane {
 using ConsoleEventLoop = Win32EventLoop;
 }  // namespace orvane
 #else
-#include "platform/posix/posix_event_loop.h"
+#include "platform/linux/linux_event_loop.h"
 namespace orvane {
-using ConsoleEventLoop = PosixEventLoop;
+using ConsoleEventLoop = LinuxEventLoop;
 }  // namespace orvane
 #endif
 

@@ -1,6 +1,6 @@
 // The user-interface thread's event pump, as the paced waits drive it, behind an interface
 // with no toolkit in it. The window supplies a Qt pump (platform/qt/qt_event_pump.h), the
-// terminal tool and the tests a poll() loop (platform/posix/posix_event_loop.h), the Windows
+// terminal tool and the tests a ppoll() loop (platform/linux/linux_event_loop.h), the Windows
 // programs a message-queue pump (platform/win32/). The front end that owns the thread sets its
 // pump once before any exchange runs.
 //

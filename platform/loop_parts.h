@@ -1,4 +1,4 @@
-// The parts the event loops (platform/posix/, platform/win32/) share: the queue of functions
+// The parts the event loops (platform/linux/, platform/win32/) share: the queue of functions
 // posted from other threads, and the list of watched descriptors or handles with their
 // callbacks.
 #pragma once

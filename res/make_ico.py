@@ -5,8 +5,9 @@
 
 writes 16, 32 and 48 pixels each at 4 bits and 8 bits (palettes of the picture's own 16 and 256
 most frequent colours) and 32 bits (with alpha), every one with its transparency mask, and 256
-pixels as the PNG itself. The PNGs are 8-bit RGBA, as rsvg-convert writes them. Standard
-library only."""
+pixels at the same three depths as PNG: indexed at 4 and 8 bits (the palette's first entry is
+the transparent one), and the RGBA picture itself at 32 bits. Twelve images in all. The PNGs
+read are 8-bit RGBA, as rsvg-convert writes them. Standard library only."""
 import struct
 import sys
 import zlib
@@ -120,6 +121,38 @@ def bitmap_entry(rows, size, bits):
     return header + palette + bytes(pixels) + and_mask(rows, size)
 
 
+def png_chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(
+        ">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+
+def indexed_png(rows, size, bits):
+    """The picture as an indexed PNG of `bits` bits: index 0 transparent, then the picture's
+    own most frequent colours."""
+    colours = own_palette(rows, (1 << bits) - 1)
+    cache = {}
+    raw = bytearray()
+    for row in rows:
+        line = bytearray((size * bits + 7) // 8)
+        for x, (r, g, b, a) in enumerate(row):
+            if a < 128:
+                index = 0
+            else:
+                if (r, g, b) not in cache:
+                    cache[(r, g, b)] = 1 + nearest((r, g, b), colours)
+                index = cache[(r, g, b)]
+            if bits == 8:
+                line[x] = index
+            else:
+                line[x // 2] |= index << (4 if x % 2 == 0 else 0)
+        raw += b"\0" + line
+    palette = bytes((0, 0, 0)) + b"".join(bytes(c) for c in colours)
+    return (b"\x89PNG\r\n\x1a\n" +
+            png_chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, bits, 3, 0, 0, 0)) +
+            png_chunk(b"PLTE", palette) + png_chunk(b"tRNS", b"\0") +
+            png_chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + png_chunk(b"IEND", b""))
+
+
 def main(out, *pngs):
     if len(pngs) != 4:
         raise SystemExit(__doc__)
@@ -131,9 +164,13 @@ def main(out, *pngs):
         for bits in (4, 8, 32):
             colours = 16 if bits == 4 else 0
             entries.append((width, bits, colours, bitmap_entry(rows, width, bits)))
+    width, height, rows = read_png(pngs[3])
+    if width != 256 or height != 256:
+        raise SystemExit(f"{pngs[3]}: not 256 pixels square")
+    entries.append((256, 4, 16, indexed_png(rows, 256, 4)))
+    entries.append((256, 8, 0, indexed_png(rows, 256, 8)))
     with open(pngs[3], "rb") as f:
-        big = f.read()
-    entries.append((256, 32, 0, big))
+        entries.append((256, 32, 0, f.read()))
     directory, data = b"", b""
     offset = 6 + 16 * len(entries)
     for size, bits, colours, body in entries:

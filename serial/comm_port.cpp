@@ -11,7 +11,7 @@
 
 namespace orvane {
 
-// The name by value: the port's interface takes it so.
+// Open takes its own copy of the name: callers pass literals and temporaries.
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
 bool CCommPort::Open(std::string portName, uint32_t baudRate, uint8_t byteSize,
                      uint8_t stopBits, uint8_t parity) {

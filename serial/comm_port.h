@@ -159,7 +159,7 @@ private:
     bool OpenDevice(const std::string& path, uint32_t baudRate, uint8_t byteSize,
                     uint8_t stopBits, uint8_t parity);
 
-    struct OsState;  // defined by the platform file (serial/posix/comm_port_posix.cpp)
+    struct OsState;  // defined by the platform file (serial/linux/comm_port_linux.cpp)
     std::unique_ptr<OsState> m_os;
     PortError m_lastError = PortError::kNone;
     std::string m_lastErrorDetail;

@@ -45,30 +45,23 @@ bool COrvaneDlg::Route(DialogMessage message, int id, const MessageArgs& args) {
 }
 
 bool COrvaneDlg::OnInitDialog() {
-    // 1. The base initialisation: the window has put the combo boxes' initial items in; the
-    //    data exchange towards the controls.
+    // The window has put the combo boxes' items in; the frequency member goes to its edit.
     UpdateData(false);
-    // 2. The system menu's About entry.
     m_window.AppendSystemMenuEntry(IDM_ABOUTBOX, IDS_ABOUTBOX);
-    // 3. The window's icons are the window's own business (it sets them once it shows).
-    // 4. The disconnected state's differences from the template.
+    // The window starts disconnected: no port CLOSE, nothing to READ or WRITE with. (Each
+    // window sets its own icons once it shows, and routes the accelerators in its own loop.)
     m_window.ShowItem(IDC_BTN_CLOSE_PORT, false);
     for (int id : {IDC_EDIT_FREQ, IDC_COMBO_BAUD, IDC_BTN_WRITE, IDC_BTN_READ}) {
         m_window.EnableItem(id, false);
     }
-    // 5, 6. The frequency edit: at most seven characters, first value (runs the live check).
+    // Seven characters at most; the first value also runs the live check.
     m_window.LimitItemText(IDC_EDIT_FREQ, static_cast<int>(kFrequencyTextLength));
     m_window.SetItemText(IDC_EDIT_FREQ, "4575750");
-    // 7. First items of both combos.
     m_window.SelectItem(IDC_COMBO_PORT, 0);
     m_window.SelectItem(IDC_COMBO_BAUD, 0);
-    // 8. Progress bar range and position.
     m_window.SetProgressRange(IDC_PROGRESS, 0, 100);
     m_window.SetProgressPos(IDC_PROGRESS, 0);
-    // 9. The watcher's notify target (g_hNotifyWnd) is the window's, set before any OPEN.
-    // 10. The frame marks.
     InitFrameMarks();
-    // 11. The accelerators are applied by the window's keyboard filter in its own loop.
     return true;
 }
 
@@ -84,7 +77,8 @@ void COrvaneDlg::UpdateData(bool saveAndValidate) {
     }
 }
 
-// By value: the handler's interface takes its text so.
+// The state comes as the text "true" or "false", by value as every handler of the event
+// table takes its argument.
 void COrvaneDlg::SetControlState(std::string text) {  // NOLINT(performance-unnecessary-value-param)
     bool connected = false;
     if (text == "true") {

@@ -32,13 +32,13 @@ public:
         const auto ns =
             std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch())
                 .count();
-        itimerspec spec{};
-        spec.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-        spec.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-        if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0) {
-            spec.it_value.tv_nsec = 1;  // all zero would disarm
+        itimerspec alarm{};
+        alarm.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+        alarm.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+        if (alarm.it_value.tv_sec == 0 && alarm.it_value.tv_nsec == 0) {
+            alarm.it_value.tv_nsec = 1;  // all zero would disarm
         }
-        timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+        timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &alarm, nullptr);
     }
 
 private:

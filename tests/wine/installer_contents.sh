@@ -21,6 +21,17 @@ orvane_make_installer 1.0.0 "$work/w64" "$work/w32" "$win64/res/icons/orvane.ico
     "$source_dir" "$setup"
 file -b "$setup" | grep -q 'Nullsoft' || fail "not an NSIS installer: $(file -b "$setup")"
 
+# The setup program's own resources: a DPI-aware manifest, and the programs' CompanyName.
+manifest=$(7z e -tPE -so "$setup" .rsrc/MANIFEST/1 2>/dev/null || true)
+grep -q '<dpiAware[^>]*>true</dpiAware>' <<<"$manifest" ||
+    fail "the setup program's manifest is not DPI-aware"
+company() { 7z e -tPE -so "$1" "$2" 2>/dev/null | iconv -f UTF-16LE -t UTF-8 |
+    sed -n 's/.*VALUE "CompanyName", *"\([^"]*\)".*/\1/p'; }
+setup_company=$(company "$setup" .rsrc/version.txt)
+program_company=$(company "$win64/bin/orvane.exe" .rsrc/1042/version.txt)
+[ -n "$setup_company" ] && [ "$setup_company" = "$program_company" ] ||
+    fail "CompanyName: the setup program's '$setup_company', the programs' '$program_company'"
+
 # Both widths' programs have the same names inside: -aou keeps each (orvane.exe, orvane_1.exe).
 7z x -aou -o"$work/x" "$setup" >/dev/null || fail "7-Zip cannot open the installer"
 

@@ -63,9 +63,11 @@ field() {
     "$ORVANE_WINE" reg query "$1" /v "$2" /reg:64 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z]* *//p"
 }
 
-# check_install <arch> <mode> <expected dir (Windows)> <PE type>
+# check_install <arch> <mode> <expected dir (Windows)> <PE type> [parent-exists]
+# With parent-exists, the folder above <dir> is there (empty) before the install, as another
+# program may have left it: the uninstall must leave it.
 check_install() {
-    local arch=$1 mode=$2 dir=$3 pe=$4
+    local arch=$1 mode=$2 dir=$3 pe=$4 parent_exists=${5:-}
     export WINEPREFIX=$work/prefix-$arch
     # A 64-bit prefix and its programs through the 64-bit loader; a 32-bit one through the
     # 32-bit loader.
@@ -73,6 +75,7 @@ check_install() {
     rm -rf "$WINEPREFIX"
     WINEARCH=win$arch "$ORVANE_WINE" wineboot -i >/dev/null 2>&1
     wineserver -w
+    [ -z "$parent_exists" ] || mkdir -p "$(dirname "$(orvane_winepath -u "$dir")")"
     local before
     before=$(snapshot)
 
@@ -143,6 +146,8 @@ check_install() {
 }
 
 check_install 64 CurrentUser 'C:\users\'"$(id -un)"'\AppData\Local\Programs\Orvane' "x86-64"
+check_install 64 CurrentUser 'C:\users\'"$(id -un)"'\AppData\Local\Programs\Orvane' "x86-64" \
+    parent-exists
 check_install 64 AllUsers 'C:\Program Files\Orvane' "x86-64"
 check_install 32 AllUsers 'C:\Program Files\Orvane' "Intel 80386"
 echo "installer: passed"

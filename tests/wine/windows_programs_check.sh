@@ -64,6 +64,14 @@ done
     fail "orvane.exe (32-bit): no dialog templates"
 7z l -slt "$win32/bin/orvane.exe" | grep -q '^Path = .rsrc/.*GROUP_ICON/' ||
     fail "orvane.exe (32-bit): no icon group"
+# Its icon group directory: a count of twelve images (GRPICONDIR's third word).
+group=$(7z l -slt "$win32/bin/orvane.exe" | sed -n 's|^Path = \(.rsrc/.*GROUP_ICON/.*\)|\1|p' |
+    head -n 1)
+images=$(7z e -so "$win32/bin/orvane.exe" "$group" 2>/dev/null | od -An -tu2 -j4 -N2 | tr -d ' ')
+[ "$images" = 12 ] || fail "orvane.exe (32-bit): the icon group holds ${images:-no} images, not 12"
+# The about box's icon keeps its laid-out size; the version information names one company.
+python3 "$(dirname "$0")/resource_check.py" "$win32/bin/orvane.exe" "$win32/bin/orvanectl.exe" ||
+    fail "resources of the 32-bit programs"
 
 [ "$checked" -gt 0 ] || fail "no Windows programs in $win64/bin"
 if [ "$failures" -eq 0 ]; then

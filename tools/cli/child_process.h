@@ -1,6 +1,6 @@
 // Another run of this program, for one port of a multi-port run (tools/cli/multi_port.h). Its
 // standard output comes back line by line through the caller's event loop; its standard
-// error is ours. The platform's file: tools/cli/posix/child_process_posix.cpp (the loop watches
+// error is ours. The platform's file: tools/cli/linux/child_process_linux.cpp (the loop watches
 // the pipe), tools/cli/win32/child_process_win32.cpp (a reader thread posts to the loop).
 //
 // Everything on the loop's thread: Start, Interrupt, Wait and the callbacks.

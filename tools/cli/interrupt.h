@@ -26,7 +26,7 @@ void PrepareProcessSignals();
 // for the whole process while it lives, taken through a signalfd), or the console's control
 // events. `onInterrupt` runs on the loop's thread with the exit status the interrupt asks for.
 // Make it on the main thread before any other thread starts (they inherit the blocked
-// signals). The platform's file: tools/cli/posix/, tools/cli/win32/.
+// signals). The platform's file: tools/cli/linux/interrupt_linux.cpp, tools/cli/win32/.
 class InterruptWatch {
 public:
     InterruptWatch(ConsoleEventLoop& loop, std::function<void(int status)> onInterrupt);

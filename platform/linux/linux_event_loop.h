@@ -1,6 +1,7 @@
-// A small event loop on poll(), for programs without a toolkit (orvanectl, the tests): functions
-// posted from any thread, file descriptors watched for input, and waits that end at a deadline
-// to the microsecond (ppoll). It is the paced waits' pump for the thread that owns it.
+// A small event loop on ppoll() and an eventfd (Linux), for programs without a toolkit
+// (orvanectl, the tests): functions posted from any thread, file descriptors watched for
+// input, and waits that end at a deadline to the microsecond (ppoll). It is the paced waits'
+// pump for the thread that owns it.
 //
 // Threads: Post may be called from any thread and returns at once. Everything else, and every
 // posted function and watch callback, runs on the thread that owns the loop.
@@ -17,7 +18,7 @@
 
 namespace orvane {
 
-class PosixEventLoop : public IEventPump {
+class LinuxEventLoop : public IEventPump {
 public:
     // When posted functions wake a WaitUntil. kAtOnce: as soon as one is posted. kAtDeadline:
     // they wait for the deadline (each still runs before WaitUntil returns), which spares the
@@ -26,10 +27,10 @@ public:
     // WaitUntil, which they end at once. Watched descriptors wake a WaitUntil either way.
     enum class PostWake { kAtOnce, kAtDeadline };
 
-    explicit PosixEventLoop(PostWake postWake = PostWake::kAtOnce);
-    ~PosixEventLoop() override;
-    PosixEventLoop(const PosixEventLoop&) = delete;
-    PosixEventLoop& operator=(const PosixEventLoop&) = delete;
+    explicit LinuxEventLoop(PostWake postWake = PostWake::kAtOnce);
+    ~LinuxEventLoop() override;
+    LinuxEventLoop(const LinuxEventLoop&) = delete;
+    LinuxEventLoop& operator=(const LinuxEventLoop&) = delete;
 
     // Queues `function` to run on the loop's thread at its next dispatch, and wakes the loop.
     void Post(std::function<void()> function);

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_event_loop.h"
+#include "platform/linux/linux_event_loop.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -11,14 +11,14 @@
 
 namespace orvane {
 
-PosixEventLoop::PosixEventLoop(PostWake postWake)
+LinuxEventLoop::LinuxEventLoop(PostWake postWake)
     : m_postWake(postWake), m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-PosixEventLoop::~PosixEventLoop() {
+LinuxEventLoop::~LinuxEventLoop() {
     if (m_wakeFd >= 0) ::close(m_wakeFd);
 }
 
-void PosixEventLoop::Post(std::function<void()> function) {
+void LinuxEventLoop::Post(std::function<void()> function) {
     m_posted.Push(std::move(function));
     if (m_postWake == PostWake::kAtOnce) {  // otherwise nothing waits for the wake-up
         const uint64_t one = 1;
@@ -26,13 +26,13 @@ void PosixEventLoop::Post(std::function<void()> function) {
     }
 }
 
-int PosixEventLoop::Watch(int fd, std::function<void()> onReadable) {
+int LinuxEventLoop::Watch(int fd, std::function<void()> onReadable) {
     return m_watched.Add(fd, std::move(onReadable));
 }
 
-void PosixEventLoop::Unwatch(int id) { m_watched.Remove(id); }
+void LinuxEventLoop::Unwatch(int id) { m_watched.Remove(id); }
 
-void PosixEventLoop::PollAndDispatch(const timespec* timeout, bool posts) {
+void LinuxEventLoop::PollAndDispatch(const timespec* timeout, bool posts) {
     m_pollFds.clear();
     m_pollIds.clear();
     m_pollFds.push_back({posts ? m_wakeFd : -1, POLLIN, 0});  // poll() skips a negative fd
@@ -57,7 +57,7 @@ void PosixEventLoop::PollAndDispatch(const timespec* timeout, bool posts) {
     m_watched.Run(readyIds);
 }
 
-void PosixEventLoop::DispatchPending() {
+void LinuxEventLoop::DispatchPending() {
     if (m_postWake == PostWake::kAtDeadline) {
         // Posts wait for a deadline anyway, and a ready descriptor ends the next wait at
         // once: no poll here, which spares a system call for each paced step.
@@ -68,7 +68,7 @@ void PosixEventLoop::DispatchPending() {
     PollAndDispatch(&now, true);
 }
 
-void PosixEventLoop::WaitUntil(std::chrono::steady_clock::time_point deadline) {
+void LinuxEventLoop::WaitUntil(std::chrono::steady_clock::time_point deadline) {
     const auto left = std::max(deadline - std::chrono::steady_clock::now(),
                                std::chrono::steady_clock::duration::zero());
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();

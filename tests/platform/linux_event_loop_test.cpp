@@ -6,13 +6,13 @@
 #include <thread>
 
 #include "exchange/paced_wait.h"
-#include "platform/posix/posix_event_loop.h"
+#include "platform/linux/linux_event_loop.h"
 
 namespace orvane {
 namespace {
 
-TEST(PosixEventLoop, WatchedDescriptorIsServedDuringAPacedWait) {
-    PosixEventLoop loop(PosixEventLoop::PostWake::kAtDeadline);
+TEST(LinuxEventLoop, WatchedDescriptorIsServedDuringAPacedWait) {
+    LinuxEventLoop loop(LinuxEventLoop::PostWake::kAtDeadline);
     SetEventPump(&loop);
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
@@ -31,8 +31,8 @@ TEST(PosixEventLoop, WatchedDescriptorIsServedDuringAPacedWait) {
     SetEventPump(nullptr);
 }
 
-TEST(PosixEventLoop, PostsTakenAtTheDeadlineStillRunBeforeTheWaitEnds) {
-    PosixEventLoop loop(PosixEventLoop::PostWake::kAtDeadline);
+TEST(LinuxEventLoop, PostsTakenAtTheDeadlineStillRunBeforeTheWaitEnds) {
+    LinuxEventLoop loop(LinuxEventLoop::PostWake::kAtDeadline);
     SetEventPump(&loop);
     int ran = 0;
     std::thread poster([&] { loop.Post([&] { ++ran; }); });
