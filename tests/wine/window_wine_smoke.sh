@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # orvane.exe, the native Windows window, under Wine on its own Xvfb display, driven the way a
 # person drives it: pointer clicks and keys through X (xdotool), with the frames read from the
-# simulated module's log (COM1 is its pty). Another program's window messages first (the
-# window must shrug them off), then OPEN, READ, WRITE, F1, the about box centred over the
-# window; a flooding device's box that blocks nothing and comes once across CLOSE and OPEN; a
+# simulated module's log (COM1 is its pty). First the fonts the window gets (font_check.exe);
+# then another program's window messages (the window must shrug them off), then OPEN, READ,
+# WRITE, F1, the about box centred over the window; a flooding device's box that blocks nothing and comes once across CLOSE and OPEN; a
 # bridge pulled out during READ gives the removal box; CLOSE ends the program.
 #   window_wine_smoke.sh <win64-build-dir> <native orvane-sim> <pty modem shim .so> [shot.png]
 set -euo pipefail
@@ -63,6 +63,9 @@ start_window() {
     wait_for_window
 }
 
+"$ORVANE_WINE" "$build/bin/font_check.exe" </dev/null >"$work/fonts.txt" 2>&1 ||
+    fail "fonts: $(tr -d '\r' <"$work/fonts.txt")"
+step "fonts: the dialog's is Tahoma, Korean text has glyphs, no label is clipped"
 start_window
 step "window up"
 "$ORVANE_WINE" "$build/bin/send_messages.exe" </dev/null >>"$work/out.txt" 2>&1 ||
@@ -71,7 +74,7 @@ has_main || fail "the window is gone after another program's messages"
 step "WM_USER+1..+8 and WM_APP+0..+16 from another program: the window lives on"
 exercise_read_write
 if [ -n "$shot" ]; then
-    import -window root "$shot" || true
+    import -window "$(main_window)" "$shot" || true
 fi
 # The about box, from the system menu (Alt+Space; its last entry, above which Wine puts an
 # "About Wine" of its own), is centred over the window.

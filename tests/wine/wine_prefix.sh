@@ -29,11 +29,21 @@ start)
         wineserver -k >>"$log" 2>&1 || true
         wineserver -w >>"$log" 2>&1 || true
     fi
-    # With Wine's own fonts (fonts-wine: Tahoma, Marlett, ...) a Hangul font, so that the
-    # window looks as it does on Windows.
-    for font in /usr/share/fonts/truetype/nanum/NanumGothic.ttf; do
+    # Fonts as Windows has them, so that the window looks as it does there: Wine's own
+    # (fonts-wine: Tahoma for "MS Shell Dlg", Marlett, ...), which Wine takes only from the
+    # prefix's Fonts folder, and a Hangul font that Tahoma falls back to for the Korean texts
+    # (a system link, as Windows links Tahoma to Gulim). tests/wine/font_check.c checks it.
+    for font in /usr/share/wine/fonts/*.ttf /usr/share/fonts/truetype/nanum/NanumGothic.ttf; do
         [ -f "$font" ] && ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
     done
+    if ! grep -q 'NanumGothic.ttf,NanumGothic' "$WINEPREFIX/system.reg" 2>/dev/null; then
+        for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2"; do
+            "$ORVANE_WINE" reg add \
+                'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+                /v "$face" /t REG_MULTI_SZ /d 'NanumGothic.ttf,NanumGothic' /f >>"$log" 2>&1
+        done
+        wineserver -w >>"$log" 2>&1 || true
+    fi
     # The server puts itself in the background once it is ready (or one runs already). Then
     # the prefix's services start here, once: a program that started them would leave them
     # holding its output open, and its caller waiting.
