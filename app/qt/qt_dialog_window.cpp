@@ -17,6 +17,7 @@
 
 #include "app/dialog/banner_geometry.h"
 #include "app/qt/about_dlg.h"
+#include "app/qt/accessible_names.h"
 #include "app/qt/app_icon.h"
 #include "app/qt/port_tooltips.h"
 #include "platform/event_pump.h"
@@ -68,12 +69,7 @@ QtDialogWindow::QtDialogWindow(RemovalMonitorFactory removalMonitors)
     connect(m_controls.ItemAs<QLineEdit>(IDC_EDIT_FREQ), &QLineEdit::textChanged, this,
             [this] { m_dlg.Route(DialogMessage::kEditChange, IDC_EDIT_FREQ); });
 
-    // Accessible names and descriptions for screen readers and UI automation.
-    GetDlgItem(IDC_STATIC_STATUS)->setAccessibleDescription(QStringLiteral("Status"));
-    m_cbPort->setAccessibleDescription(QStringLiteral("Port"));
-    m_cbBaud->setAccessibleDescription(QStringLiteral("Data rate"));
-    GetDlgItem(IDC_EDIT_FREQ)->setAccessibleDescription(QStringLiteral("Frequency"));
-    m_progress->setAccessibleDescription(QStringLiteral("Progress"));
+    NameControlsForScreenReaders(*this, m_controls);
     InstallPortTooltips(m_cbPort);
 
     SetEventPump(&m_pump);
@@ -154,7 +150,7 @@ void QtDialogWindow::SetItemText(int id, const std::string& text) {
         edit->setText(Latin1(text));  // reports the change at once (textChanged)
     } else if (auto* label = qobject_cast<QLabel*>(item)) {
         label->setText(Latin1(text));
-        label->setAccessibleName(Latin1(text));
+        SetStatusDescription(*label, Latin1(text));
     }
 }
 

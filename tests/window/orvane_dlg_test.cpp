@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QScrollBar>
 #include <QFile>
+#include <QGroupBox>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -13,6 +15,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -436,7 +439,8 @@ private slots:
         QVERIFY(Button(IDC_BTN_READ)->isEnabled());
         QCOMPARE(m_sim->RateCode(), std::string("1"));
         QCOMPARE(m_sim->Frequency(), std::string("4200000"));
-        QCOMPARE(m_dlg->GetDlgItem(IDC_STATIC_STATUS)->accessibleName(), QStringLiteral("success"));
+        QCOMPARE(m_dlg->GetDlgItem(IDC_STATIC_STATUS)->accessibleDescription(),
+                 QStringLiteral("success"));
     }
 
     void writeOfAShortFrequencyIsRefused() {
@@ -482,7 +486,9 @@ private slots:
             m_dlg->grab();
             const int right = m_dlg->frameGeometry().x() + m_dlg->frameGeometry().width() -
                               m_dlg->geometry().x();
-            QCOMPARE(m_dlg->LastBannerSize(), QSize(BannerSize(right).width, BannerSize(right).height));
+            // Right edge + 20 pixels wide, that / 5.1 high (truncated): W * 10 / 51.
+            const int wide = right + 20;
+            QCOMPARE(m_dlg->LastBannerSize(), QSize(wide, wide * 10 / 51));
         }
         QCOMPARE(BannerSize(353), (BannerExtent{373, 73}));
         QCOMPARE(BannerSize(600), (BannerExtent{620, 121}));
@@ -520,12 +526,76 @@ private slots:
         QVERIFY(!m_dlg->isVisible());
     }
 
-    void accessibleDescriptions() {
-        QCOMPARE(m_dlg->GetDlgItem(IDC_STATIC_STATUS)->accessibleDescription(), QStringLiteral("Status"));
-        QCOMPARE(m_dlg->m_cbPort->accessibleDescription(), QStringLiteral("Port"));
-        QCOMPARE(m_dlg->m_cbBaud->accessibleDescription(), QStringLiteral("Data rate"));
-        QCOMPARE(Edit()->accessibleDescription(), QStringLiteral("Frequency"));
-        QCOMPARE(m_dlg->m_progress->accessibleDescription(), QStringLiteral("Progress"));
+    // The tree a screen reader reads (the AT-SPI bridge reads these interfaces): every control
+    // has a name, the labels name their controls, the two CLOSE buttons are told apart.
+    void screenReaderTree() {
+        struct Node {
+            QAccessible::Role role;
+            QString name;
+            QString description;
+            QString labelledBy;
+        };
+        std::vector<Node> nodes;
+        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(m_dlg.get());
+        QVERIFY(root);
+        for (int i = 0; i < root->childCount(); ++i) {
+            QAccessibleInterface* child = root->child(i);
+            if (child == nullptr || child->state().invisible) continue;
+            Node node{child->role(), child->text(QAccessible::Name),
+                      child->text(QAccessible::Description), {}};
+            for (const auto& [other, relation] : child->relations(QAccessible::Label)) {
+                node.labelledBy = other->text(QAccessible::Name);
+            }
+            nodes.push_back(node);
+        }
+        auto find = [&](QAccessible::Role role, const QString& name) -> const Node* {
+            for (const Node& node : nodes) {
+                if (node.role == role && node.name == name) return &node;
+            }
+            return nullptr;
+        };
+        for (const Node& node : nodes) {
+            QVERIFY2(!node.name.trimmed().isEmpty() || node.role == QAccessible::ComboBox,
+                     qPrintable(QStringLiteral("a control of role %1 has no name")
+                                    .arg(int(node.role))));
+        }
+        const Node* edit = find(QAccessible::EditableText, QStringLiteral("Frequency"));
+        QVERIFY(edit);
+        QCOMPARE(edit->labelledBy, QStringLiteral("Frequency"));
+        QVERIFY(find(QAccessible::StaticText, QStringLiteral("Status")));
+        QVERIFY(find(QAccessible::ProgressBar, QStringLiteral("Progress")));
+        QVERIFY(find(QAccessible::Grouping, QStringLiteral("Connection")));
+        QVERIFY(find(QAccessible::Grouping, QStringLiteral("Setting")));
+        // The combo boxes are named by their value here, as Qt does for AT-SPI, and labelled
+        // by their labels.
+        std::vector<QString> comboLabels;
+        for (const Node& node : nodes) {
+            if (node.role == QAccessible::ComboBox) comboLabels.push_back(node.labelledBy);
+        }
+        QCOMPARE(comboLabels, (std::vector<QString>{QStringLiteral("comport"),
+                                                    QStringLiteral("baud-rate")}));
+        std::vector<QString> closeDescriptions;
+        for (const Node& node : nodes) {
+            if (node.role == QAccessible::Button && node.name == QStringLiteral("CLOSE")) {
+                closeDescriptions.push_back(node.description);
+            }
+        }
+        QCOMPARE(closeDescriptions.size(), size_t{1});  // the port's is hidden while closed
+        StartModule();
+        Open();
+        closeDescriptions.clear();
+        for (int i = 0; i < root->childCount(); ++i) {
+            QAccessibleInterface* child = root->child(i);
+            if (child->role() == QAccessible::Button && !child->state().invisible &&
+                child->text(QAccessible::Name) == QStringLiteral("CLOSE")) {
+                closeDescriptions.push_back(child->text(QAccessible::Description));
+            }
+        }
+        std::sort(closeDescriptions.begin(), closeDescriptions.end());
+        QCOMPARE(closeDescriptions, (std::vector<QString>{QStringLiteral("Close the port"),
+                                                          QStringLiteral("Close the window")}));
+        // The texts on screen are the template's.
+        QCOMPARE(m_dlg->findChild<QGroupBox*>()->title().startsWith(QStringLiteral("  ")), true);
     }
 
     void portTooltipsShowTheMappedDevice() {
