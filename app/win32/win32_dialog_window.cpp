@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/dialog/banner_geometry.h"
+#include "app/win32/accessible_names_win32.h"
 #include "platform/event_pump.h"
 #include "res/initial_data.h"
 #include "res/resource_ids.h"
@@ -221,6 +222,7 @@ void Win32DialogWindow::OnInitDialog() {
     SendMessageW(m_hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessageW(m_hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
     m_hAccel = LoadAcceleratorsW(m_instance, MAKEINTRESOURCEW(IDR_ACCELERATOR));
+    NameControlsForScreenReaders(m_hwnd);
     m_notify.SetTarget(m_hwnd);
     SetEventPump(&m_loop);
     // The paced waits' loop dispatches without the dialog manager: the same keys do nothing

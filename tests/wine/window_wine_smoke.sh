@@ -73,6 +73,20 @@ step "window up"
 has_main || fail "the window is gone after another program's messages"
 step "WM_USER+1..+8 and WM_APP+0..+16 from another program: the window lives on"
 exercise_read_write
+# The controls as a screen reader reads them (MSAA), connected: both CLOSE buttons shown.
+"$ORVANE_WINE" "$build/bin/read_msaa.exe" </dev/null 2>&1 | tr -d '\r' >"$work/msaa.txt" ||
+    fail "read_msaa: $(cat "$work/msaa.txt")"
+msaa_has() { grep -q -- "$1" "$work/msaa.txt" || fail "MSAA: nothing like '$1': $(cat "$work/msaa.txt")"; }
+msaa_has '|comport|Port$'
+msaa_has '|baud-rate|Data rate$'
+msaa_has '|Frequency|Seven digits in units of 100 Hz$'
+msaa_has '|Status|'
+msaa_has '|Progress|'
+msaa_has '|Connection|$'
+msaa_has '|Setting|$'
+msaa_has '|CLOSE|Close the port$'
+msaa_has '|CLOSE|Close the window$'
+step "the controls' names and descriptions as a screen reader reads them (MSAA)"
 if [ -n "$shot" ]; then
     import -window "$(main_window)" "$shot" || true
 fi

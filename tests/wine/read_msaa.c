@@ -1,0 +1,68 @@
+/* The Windows window's controls as a screen reader reads them through Microsoft Active
+ * Accessibility: for each visible control of the "Orvane V1.0" window, in z-order, one line
+ * "role|name|description" (UTF-8). Exits 0 once printed, 1 when the window is not found.
+ * Test support for tests/wine/window_wine_smoke.sh. */
+#define COBJMACROS
+#include <windows.h>
+#include <oleacc.h>
+#include <stdio.h>
+
+/* IAccessible's interface id, spelled out: the import library's IID_IAccessible is not it. */
+static const IID kAccessible = {0x618736e0, 0x3c3d, 0x11cf,
+                                {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
+static void PrintUtf8(const wchar_t* text) {
+    char out[512];
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text != NULL ? text : L"", -1, out,
+                                      (int)sizeof out, NULL, NULL);
+    fputs(n > 0 ? out : "", stdout);
+}
+
+static BOOL CALLBACK PrintControl(HWND child, LPARAM unused) {
+    (void)unused;
+    if (!IsWindowVisible(child)) return TRUE;
+    IAccessible* object = NULL;
+    const HRESULT found = AccessibleObjectFromWindow(child, (DWORD)OBJID_CLIENT,
+                                                     &kAccessible, (void**)&object);
+    if (FAILED(found)) {
+        fprintf(stderr, "read_msaa: no accessible object for window %p (0x%08lx)\n",
+                (void*)child, (unsigned long)found);
+        return TRUE;
+    }
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT role;
+    VariantInit(&role);
+    wchar_t roleText[64] = L"";
+    if (SUCCEEDED(IAccessible_get_accRole(object, self, &role)) && role.vt == VT_I4) {
+        GetRoleTextW((DWORD)role.lVal, roleText, 64);
+    }
+    BSTR name = NULL, description = NULL;
+    IAccessible_get_accName(object, self, &name);
+    IAccessible_get_accDescription(object, self, &description);
+    PrintUtf8(roleText);
+    fputs("|", stdout);
+    PrintUtf8(name);
+    fputs("|", stdout);
+    PrintUtf8(description);
+    fputs("\n", stdout);
+    SysFreeString(name);
+    SysFreeString(description);
+    IAccessible_Release(object);
+    return TRUE;
+}
+
+int main(void) {
+    CoInitialize(NULL);
+    HWND window = FindWindowA(NULL, "Orvane V1.0");
+    if (window == NULL) {
+        fprintf(stderr, "read_msaa: no Orvane V1.0 window\n");
+        return 1;
+    }
+    EnumChildWindows(window, PrintControl, 0);
+    fflush(stdout);
+    CoUninitialize();
+    return 0;
+}
