@@ -14,7 +14,7 @@ failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
 # The DLLs every Windows installation has; a static runtime needs nothing beside the .exe.
-system_dlls='^(advapi32|comctl32|comdlg32|gdi32|kernel32|msimg32|msvcrt|ole32|oleaut32|setupapi|shell32|user32|uxtheme|version|ws2_32)\.dll$'
+system_dlls='^(advapi32|comctl32|comdlg32|gdi32|kernel32|msimg32|msvcrt|ntdll|oleacc|ole32|oleaut32|setupapi|shell32|user32|uxtheme|version|ws2_32)\.dll$'
 
 imports() {
     local objdump=$1 exe=$2
@@ -55,18 +55,18 @@ for exe64 in "$win64"/bin/*.exe; do
     checked=$((checked + 1))
 done
 
-# The programs a user runs carry their resources (the window: dialogs, icons, banner).
+# The programs a user runs carry their resources (the window: dialogs, icons, banner). (Each
+# listing is taken whole first: grep -q ending a pipe early would fail 7-Zip's write.)
 for name in orvane.exe orvanectl.exe; do
-    7z l -slt "$win32/bin/$name" | grep -q '^Path = .rsrc/.*version' ||
+    listing=$(7z l -slt "$win32/bin/$name")
+    grep -q '^Path = .rsrc/.*version' <<<"$listing" ||
         fail "$name (32-bit): no version information"
 done
-7z l -slt "$win32/bin/orvane.exe" | grep -q '^Path = .rsrc/.*DIALOG/' ||
-    fail "orvane.exe (32-bit): no dialog templates"
-7z l -slt "$win32/bin/orvane.exe" | grep -q '^Path = .rsrc/.*GROUP_ICON/' ||
-    fail "orvane.exe (32-bit): no icon group"
+listing=$(7z l -slt "$win32/bin/orvane.exe")
+grep -q '^Path = .rsrc/.*DIALOG/' <<<"$listing" || fail "orvane.exe (32-bit): no dialog templates"
+grep -q '^Path = .rsrc/.*GROUP_ICON/' <<<"$listing" || fail "orvane.exe (32-bit): no icon group"
 # Its icon group directory: a count of twelve images (GRPICONDIR's third word).
-group=$(7z l -slt "$win32/bin/orvane.exe" | sed -n 's|^Path = \(.rsrc/.*GROUP_ICON/.*\)|\1|p' |
-    head -n 1)
+group=$(sed -n 's|^Path = \(.rsrc/.*GROUP_ICON/.*\)|\1|p' <<<"$listing" | head -n 1)
 images=$(7z e -so "$win32/bin/orvane.exe" "$group" 2>/dev/null | od -An -tu2 -j4 -N2 | tr -d ' ')
 [ "$images" = 12 ] || fail "orvane.exe (32-bit): the icon group holds ${images:-no} images, not 12"
 # The about box's icon keeps its laid-out size; the version information names one company.

@@ -1,0 +1,135 @@
+# The cases of the USB bridge stage, run inside the guest by guest_main (sh, as root). The
+# bridge is QEMU's usb-serial (FTDI 0403:6001, driven by the guest kernel's ftdi_sio); its far
+# end is a simulated module on this machine's side whose frame log is /mnt/frames.log. The
+# host's programs run as they are: $ORVANE_BIN (orvanectl, orvane-sim) and, when given,
+# $ORVANE_DEB (the Debian package). Each case prints "ok: ..." or "FAIL: ..."; the exit status
+# is the number of failures.
+set -u
+bin=$ORVANE_BIN
+failures=0
+ok() { echo "ok: $*"; }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# wait_for <seconds> <command...>
+wait_for() {
+    local limit=$1; shift
+    local end=$(($(date +%s) + limit))
+    until "$@"; do
+        [ "$(date +%s)" -lt "$end" ] || return 1
+        sleep 0.05
+    done
+}
+# monitor <command>: a command to QEMU's monitor, through the host's relay.
+monitor() {
+    rm -f /mnt/answer
+    echo "$1" >/mnt/request.tmp && mv /mnt/request.tmp /mnt/request
+    wait_for 20 test -e /mnt/answer || fail "the monitor did not answer '$1'"
+}
+gone() { [ ! -e /dev/ttyUSB0 ]; }
+present() { [ -c /dev/ttyUSB0 ]; }
+unplug() { monitor "device_del bridge"; wait_for 20 gone || fail "ttyUSB0 is still there after the unplug"; }
+replug() {
+    monitor "device_add usb-serial,id=bridge,bus=xhci.0,chardev=line,port=1,serial=ORV0001"
+    wait_for 30 present || fail "no ttyUSB0 after the re-plug"
+    udevadm settle --timeout=30
+}
+frames() {
+    local n
+    n=$(grep -c ' RX ' /mnt/frames.log 2>/dev/null)
+    echo "${n:-0}"
+}
+ctl() { "$bin/orvanectl" --port /dev/ttyUSB0 "$@"; }
+
+# 1. Identity, as the kernel and udev report it.
+udevadm settle --timeout=30
+present || fail "no /dev/ttyUSB0 at start"
+ports=$("$bin/orvanectl" ports 2>&1)
+json=$("$bin/orvanectl" ports --json 2>&1)
+echo "$ports"
+case $ports in *"/dev/ttyUSB0"*"QEMU"*"ORV0001"*) ok "ports lists ttyUSB0 with its maker and serial" ;;
+    *) fail "ports: $ports" ;; esac
+for field in '"vendorId":"0403"' '"productId":"6001"' '"manufacturer":"QEMU"' \
+    '"product":"QEMU USB SERIAL"' '"serial":"ORV0001"'; do
+    case $json in *"$field"*) ;; *) fail "ports --json lacks $field: $json" ;; esac
+done
+com=$(echo "$ports" | awk '/ttyUSB0/ { print $1; exit }')
+[ -n "$com" ] && ok "ttyUSB0 is $com" || fail "no COM name for ttyUSB0"
+
+# 2. READ, WRITE with its read-back, the record, byte-exact frames.
+before=$(frames)
+out=$(ctl read 2>&1); status=$?
+[ "$status" -eq 0 ] && ok "READ: $out" || fail "READ ($status): $out"
+out=$(ctl write --rate 1200 --freq 4200000 --record /tmp/record.jsonl 2>&1); status=$?
+[ "$status" -eq 0 ] && ok "WRITE and read-back: $out" || fail "WRITE ($status): $out"
+record=$(cat /tmp/record.jsonl 2>/dev/null)
+case $record in *'0403'*'6001'*'ORV0001'*) ok "the record names the bridge" ;;
+    *) fail "the record lacks the bridge's ids and serial: $record" ;; esac
+sent=$(tail -n +$((before + 1)) /mnt/frames.log | awk '$2 == "RX" { $1 = ""; $2 = ""; sub(/^  /, ""); print }')
+want='01 50 4f 52 54 3f 03 04
+01 52 45 41 44 03 04
+01 43 4f 4d 4d 50 41 53 53 3f 03 04'
+case $sent in "$want"*) ok "frames byte-exact at the module" ;; *) fail "frames: $sent" ;; esac
+echo "$sent" | grep -q '^01 43 37 31 ' && ok "C7 with the 1200 code" || fail "no C7 for 1200: $sent"
+
+# 3. Unplug at each stage: the removal, nothing sent after it; then the same name again.
+# stage <name> <frames before the unplug> <orvanectl args...>
+stage() {
+    local name=$1 at=$2
+    shift 2
+    local start; start=$(frames)
+    ctl --trace "$@" >/tmp/stage.out 2>/tmp/stage.err &
+    local program=$!
+    reached() { [ "$(frames)" -ge $((start + at)) ]; }
+    wait_for 30 reached || fail "$name: the module never got frame $at"
+    unplug
+    local sent_then; sent_then=$(frames)
+    wait "$program"; local status=$?
+    grep -q 'device removed' /tmp/stage.err &&
+        [ "$status" -eq 3 ] && ok "$name: 'device removed', exit 3" ||
+        fail "$name: exit $status: $(cat /tmp/stage.out /tmp/stage.err)"
+    sleep 0.5  # a watch for frames that must not come, not a wait
+    [ "$(frames)" -eq "$sent_then" ] || fail "$name: frames went out after the unplug"
+    replug
+    out=$(ctl read 2>&1) && ok "$name: after the re-plug ttyUSB0 opens and READ works" ||
+        fail "$name: READ after the re-plug: $out"
+}
+stage "READ, PORT? wait" 1 read
+stage "READ, READ wait" 2 read
+stage "WRITE, COMMPASS? wait" 1 write --rate 512 --freq 4575750 --no-verify
+stage "WRITE, C7 wait" 3 write --rate 512 --freq 4575750 --no-verify
+stage "WRITE, the read-back" 5 write --rate 512 --freq 4575750
+
+# 4. Permissions as a technician has them.
+useradd -M -G dialout tech 2>/dev/null
+useradd -M outsider 2>/dev/null
+out=$(runuser -u tech -- "$bin/orvanectl" --port /dev/ttyUSB0 read 2>&1) &&
+    ok "a user in dialout reads: $out" || fail "a user in dialout: $out"
+"$bin/orvanectl" --port /dev/ttyUSB0 read >/dev/null 2>&1 &
+holder=$!
+held() { [ "$(frames)" -gt 0 ] && [ -n "$(ls -l /proc/$holder/fd 2>/dev/null | grep ttyUSB0)" ]; }
+wait_for 10 held
+out=$(runuser -u tech -- "$bin/orvanectl" --port /dev/ttyUSB0 read 2>&1); status=$?
+[ "$status" -eq 3 ] && ok "a second opener is refused: $out" || fail "second opener ($status): $out"
+wait "$holder"
+out=$(runuser -u outsider -- "$bin/orvanectl" --port /dev/ttyUSB0 doctor 2>&1)
+case $out in *dialout*) ok "doctor names the fix for a user outside dialout" ;;
+    *) fail "doctor for a user outside dialout: $out" ;; esac
+
+# 6. The Debian package: its udev rule on a real bridge.
+if [ -n "${ORVANE_DEB:-}" ]; then
+    if dpkg -i "$ORVANE_DEB" >/tmp/dpkg.out 2>&1; then
+        udevadm control --reload
+        unplug
+        replug
+        info=$(udevadm info -q property /dev/ttyUSB0)
+        mode=$(stat -c '%G %a' /dev/ttyUSB0)
+        [ "$mode" = "dialout 660" ] && ok "the package's rule: $mode" || fail "mode: $mode"
+        case $info in *ID_MM_DEVICE_IGNORE=1*) ok "ModemManager leaves the bridge alone" ;;
+            *) fail "no ModemManager tag: $info" ;; esac
+    else
+        fail "dpkg -i: $(cat /tmp/dpkg.out)"
+    fi
+else
+    echo "skipped: the Debian package (none given)"
+fi
+echo "cases: $failures failed"
+exit "$failures"
