@@ -2,41 +2,17 @@
 # bridge is QEMU's usb-serial (FTDI 0403:6001, driven by the guest kernel's ftdi_sio); its far
 # end is a simulated module on this machine's side whose frame log is /mnt/frames.log. The
 # host's programs run as they are: $ORVANE_BIN (orvanectl, orvane-sim) and, when given,
-# $ORVANE_DEB (the Debian package). Each case prints "ok: ..." or "FAIL: ..."; the exit status
+# $ORVANE_DEB (the Debian package), the sources in $ORVANE_SRC. Each case prints "ok: ..." or "FAIL: ..."; the exit status
 # is the number of failures.
 set -u
 bin=$ORVANE_BIN
 failures=0
 ok() { echo "ok: $*"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-# wait_for <seconds> <command...>
-wait_for() {
-    local limit=$1; shift
-    local end=$(($(date +%s) + limit))
-    until "$@"; do
-        [ "$(date +%s)" -lt "$end" ] || return 1
-        sleep 0.05
-    done
-}
-# monitor <command>: a command to QEMU's monitor, through the host's relay.
-monitor() {
-    rm -f /mnt/answer
-    echo "$1" >/mnt/request.tmp && mv /mnt/request.tmp /mnt/request
-    wait_for 20 test -e /mnt/answer || fail "the monitor did not answer '$1'"
-}
-gone() { [ ! -e /dev/ttyUSB0 ]; }
-present() { [ -c /dev/ttyUSB0 ]; }
-unplug() { monitor "device_del bridge"; wait_for 20 gone || fail "ttyUSB0 is still there after the unplug"; }
-replug() {
-    monitor "device_add usb-serial,id=bridge,bus=xhci.0,chardev=line,port=1,serial=ORV0001"
-    wait_for 30 present || fail "no ttyUSB0 after the re-plug"
-    udevadm settle --timeout=30
-}
-frames() {
-    local n
-    n=$(grep -c ' RX ' /mnt/frames.log 2>/dev/null)
-    echo "${n:-0}"
-}
+. "$ORVANE_SRC/tests/usbvm/guest_lib.sh"
+wait_for() { guest_wait "$@"; }
+gone() { bridge_gone; }
+present() { bridge_present; }
 ctl() { "$bin/orvanectl" --port /dev/ttyUSB0 "$@"; }
 
 # 1. Identity, as the kernel and udev report it.
@@ -80,7 +56,7 @@ stage() {
     local program=$!
     reached() { [ "$(frames)" -ge $((start + at)) ]; }
     wait_for 30 reached || fail "$name: the module never got frame $at"
-    unplug
+    unplug || fail "$name: ttyUSB0 is still there after the unplug"
     local sent_then; sent_then=$(frames)
     wait "$program"; local status=$?
     grep -q 'device removed' /tmp/stage.err &&
@@ -88,7 +64,7 @@ stage() {
         fail "$name: exit $status: $(cat /tmp/stage.out /tmp/stage.err)"
     sleep 0.5  # a watch for frames that must not come, not a wait
     [ "$(frames)" -eq "$sent_then" ] || fail "$name: frames went out after the unplug"
-    replug
+    replug || fail "$name: no ttyUSB0 after the re-plug"
     out=$(ctl read 2>&1) && ok "$name: after the re-plug ttyUSB0 opens and READ works" ||
         fail "$name: READ after the re-plug: $out"
 }
@@ -96,7 +72,7 @@ stage "READ, PORT? wait" 1 read
 stage "READ, READ wait" 2 read
 stage "WRITE, COMMPASS? wait" 1 write --rate 512 --freq 4575750 --no-verify
 stage "WRITE, C7 wait" 3 write --rate 512 --freq 4575750 --no-verify
-stage "WRITE, the read-back" 5 write --rate 512 --freq 4575750
+stage "WRITE, the read-back (its PORT? wait)" 4 write --rate 512 --freq 4575750
 
 # 4. Permissions as a technician has them.
 useradd -M -G dialout tech 2>/dev/null
@@ -114,12 +90,19 @@ out=$(runuser -u outsider -- "$bin/orvanectl" --port /dev/ttyUSB0 doctor 2>&1)
 case $out in *dialout*) ok "doctor names the fix for a user outside dialout" ;;
     *) fail "doctor for a user outside dialout: $out" ;; esac
 
+# 5. The window on Xvfb, inside the guest: removals while idle, during READ and WRITE, and of
+# the other bridge.
+if bash "$ORVANE_SRC/tests/usbvm/window_case.sh"; then
+    ok "the window: one removal box each time, then OPEN and READ work again"
+else
+    fail "the window (above)"
+fi
+
 # 6. The Debian package: its udev rule on a real bridge.
 if [ -n "${ORVANE_DEB:-}" ]; then
     if dpkg -i "$ORVANE_DEB" >/tmp/dpkg.out 2>&1; then
         udevadm control --reload
-        unplug
-        replug
+        unplug && replug || fail "the re-plug after installing the package"
         info=$(udevadm info -q property /dev/ttyUSB0)
         mode=$(stat -c '%G %a' /dev/ttyUSB0)
         [ "$mode" = "dialout 660" ] && ok "the package's rule: $mode" || fail "mode: $mode"

@@ -4,7 +4,8 @@
 # reported by its udev, whose far end is a pseudo-terminal where the simulated module answers.
 # Unplug and re-plug are device_del and device_add on QEMU's monitor, asked for from inside
 # the guest through monitor_relay.py. The guest runs this machine's programs as built, on this
-# machine's root (read-only, under an overlay); tests/usbvm/cases.sh holds the cases.
+# machine's root (read-only, under an overlay); tests/usbvm/cases.sh holds the cases. A second
+# bridge, with a module of its own, stands for another USB device that a technician unplugs.
 #
 #   usb_bridge_stage.sh <native bin dir> <guest dir> [orvane .deb]
 #
@@ -21,9 +22,10 @@ work=$(mktemp -d)
 share=$work/share
 mkdir -p "$share"
 module=
+other=
 relay=
 cleanup() {
-    for pid in $relay $module; do kill "$pid" 2>/dev/null || true; done
+    for pid in $relay $module $other; do kill "$pid" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -33,6 +35,7 @@ cp "$here/cases.sh" "$share/cases.sh"
 {
     echo "export ORVANE_BIN='$bin'"
     echo "export ORVANE_DEB='${deb:-}'"
+    echo "export ORVANE_SRC='$(cd "$here/../.." && pwd)'"
     echo ". /mnt/cases.sh"
 } >"$share/cases"
 
@@ -40,6 +43,11 @@ cp "$here/cases.sh" "$share/cases.sh"
 module=$!
 until [ -s "$work/sim.txt" ]; do sleep 0.05; done
 pty=$(head -n 1 "$work/sim.txt")
+# The other bridge's far end: a module too (a bridge whose far end is closed is not plugged in).
+"$bin/orvane-sim" --no-pace >"$work/other.txt" 2>&1 &
+other=$!
+until [ -s "$work/other.txt" ]; do sleep 0.05; done
+other_pty=$(head -n 1 "$work/other.txt")
 python3 "$here/monitor_relay.py" "$work/monitor.sock" "$share" &
 relay=$!
 
@@ -53,6 +61,8 @@ timeout --foreground 600 qemu-system-x86_64 -machine q35 -m 768 -smp 1 -nographi
     -device qemu-xhci,id=xhci \
     -chardev serial,path="$pty",id=line \
     -device usb-serial,id=bridge,bus=xhci.0,chardev=line,port=1,serial=ORV0001 \
+    -chardev serial,path="$other_pty",id=other \
+    -device usb-serial,id=bridge2,bus=xhci.0,chardev=other,port=2,serial=ORV0002 \
     -monitor unix:"$work/monitor.sock",server=on,wait=off \
     >"$work/qemu.txt" 2>&1 || echo "usb bridge stage: QEMU ended with status $?"
 cat "$share/out.txt" 2>/dev/null || { echo "usb bridge stage: the guest ran no cases"; tail -20 "$work/qemu.txt"; exit 1; }

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Inside the guest: the window on its own Xvfb display, its COM1 the USB bridge, clicked
+# through X. The bridge pulled out while the port is idle, during READ and during WRITE, and
+# the other bridge pulled out while the port is open: each time one removal box (the udev
+# notice and the port's hang-up may both come), then the disconnected state (a click on OPEN
+# opens the port again and READ works). Exits non-zero on the first failure.
+set -euo pipefail
+source "$ORVANE_SRC/tests/usbvm/guest_lib.sh"
+source "$ORVANE_SRC/tests/smoke/smoke_lib.sh"
+on_own_display "$0" "$@"
+bin=$ORVANE_BIN
+sim_pid=
+smoke_scratch sim_pid
+log=/mnt/frames.log
+map=$work/controls.txt
+wait_seconds=60  # the guest runs under emulation
+
+ORVANE_COM1=/dev/ttyUSB0 "$bin/orvane" --control-map "$map" >"$work/out.txt" 2>&1 &
+sim_pid=$!  # the program itself
+wait_for_window
+click $IDC_BTN_OPEN
+
+boxes() { xdotool search --onlyvisible --name '^orvane$' 2>/dev/null | wc -l; }
+# one_removal_box <what>: the box comes, stays the only one, and is dismissed.
+one_removal_box() {
+    wait_for "the removal box ($1)" has_box
+    for _ in $(seq 30); do  # a watch for a second box, which must not come; not a wait
+        [ "$(boxes)" -le 1 ] || fail "$1: a second box"
+        sleep 0.05
+    done
+    dismiss_box
+}
+# open_and_read: OPEN (only in the disconnected state is OPEN under the pointer) and READ.
+open_and_read() {
+    local reads
+    reads=$(count "RX $READ_CMD")
+    click $IDC_BTN_OPEN
+    click $IDC_BTN_READ
+    wait_for "READ after OPEN ($1)" at_least "RX $READ_CMD" $((reads + 1))
+    dismiss_box
+}
+
+unplug || fail "idle: the bridge did not go"
+one_removal_box "idle"
+replug || fail "idle: no re-plug"
+open_and_read "idle"
+step "bridge pulled out while idle: one box, then OPEN and READ work"
+
+queries=$(count "RX $PORT_Q")
+click $IDC_BTN_READ
+wait_for "READ's PORT query" at_least "RX $PORT_Q" $((queries + 1))
+unplug || fail "READ: the bridge did not go"
+one_removal_box "during READ"
+replug || fail "READ: no re-plug"
+open_and_read "during READ"
+step "bridge pulled out during READ: one box, then OPEN and READ work"
+
+writes=$(count "RX $COMMPASS_Q")
+click $IDC_BTN_WRITE
+wait_for "WRITE's COMMPASS query" at_least "RX $COMMPASS_Q" $((writes + 1))
+unplug || fail "WRITE: the bridge did not go"
+one_removal_box "during WRITE"
+replug || fail "WRITE: no re-plug"
+open_and_read "during WRITE"
+step "bridge pulled out during WRITE: one box, then OPEN and READ work"
+
+# Any USB device that goes counts as the removal (the watch does not ask which device it
+# was): the other bridge pulled out while our port is open closes it the same way.
+unplug bridge2 || fail "the other bridge did not go"
+one_removal_box "the other bridge"
+open_and_read "the other bridge"
+step "the other bridge pulled out: one box, the port closed; OPEN and READ work"
+
+click $IDCANCEL
+expect_program_end
+step "passed"
