@@ -148,3 +148,26 @@ exercise_read_write() {
     dismiss_box
     step "Space, Enter, Escape, F1, F2 during WRITE's wait: nothing; WRITE ran to its end"
 }
+
+# port_change_during_write <module B's frame log> <function that picks COM2>: with the window
+# open on COM1 (module A), a WRITE is started; during its COMMPASS? wait the port is closed,
+# COM2 (module B) picked with the given function and opened. The exchange sends nothing more:
+# A got only the query, B gets nothing of the WRITE, and a READ once it has ended goes to B.
+port_change_during_write() {
+    local log_b=$1 pick=$2
+    click $IDC_BTN_OPEN
+    click $IDC_BTN_WRITE
+    wait_for "WRITE's COMMPASS query at module A" at_least "RX $COMMPASS_Q" 1
+    click $IDC_BTN_CLOSE_PORT
+    "$pick"
+    click $IDC_BTN_OPEN
+    read_on_b() {
+        click $IDC_BTN_READ
+        [ "$(grep -c -- "RX $READ_CMD" "$log_b" 2>/dev/null || true)" -ge 1 ]
+    }
+    wait_for "a READ on module B once the WRITE has ended" read_on_b
+    dismiss_box
+    at_least "RX $C7_START" 1 && fail "module A got C7 after its port was closed"
+    grep -q -- "RX $COMMPASS_Q" "$log_b" && fail "module B got the WRITE's frames"
+    [ "$(grep -c -- " RX " "$log_b")" -eq 2 ] || fail "module B got more than the READ: $(cat "$log_b")"
+}

@@ -76,22 +76,10 @@ log_b=$work/frames-b.log
 module_pid=$!
 wait_for "module B's pty" test -s "$work/sim-b.txt"
 ORVANE_COM2=$(head -n 1 "$work/sim-b.txt") start_window
-click $IDC_BTN_OPEN
-click $IDC_BTN_WRITE
-wait_for "WRITE's COMMPASS query at module A" at_least "RX $COMMPASS_Q" 1
-click $IDC_BTN_CLOSE_PORT
+# (The wheel over the closed port list moves it to the next port.)
 # shellcheck disable=SC2046
-xdotool mousemove $(centre $IDC_COMBO_PORT) click 5
-click $IDC_BTN_OPEN
-read_on_b() {
-    click $IDC_BTN_READ
-    [ "$(grep -c -- "RX $READ_CMD" "$log_b" 2>/dev/null || true)" -ge 1 ]
-}
-wait_for "a READ on module B once the WRITE has ended" read_on_b
-dismiss_box
-at_least "RX $C7_START" 1 && fail "module A got C7 after its port was closed"
-[ "$(grep -c -- " RX " "$log_b")" -eq 2 ] || fail "module B got more than the READ: $(cat "$log_b")"
-grep -q -- "RX $COMMPASS_Q" "$log_b" && fail "module B got the WRITE's frames"
+wheel_to_com2() { xdotool mousemove $(centre $IDC_COMBO_PORT) click 5; }
+port_change_during_write "$log_b" wheel_to_com2
 click $IDCANCEL
 expect_program_end
 kill "$module_pid"

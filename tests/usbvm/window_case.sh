@@ -40,29 +40,25 @@ open_and_read() {
     dismiss_box
 }
 
-unplug || fail "idle: the bridge did not go"
-one_removal_box "idle"
-replug || fail "idle: no re-plug"
-open_and_read "idle"
-step "bridge pulled out while idle: one box, then OPEN and READ work"
-
-queries=$(count "RX $PORT_Q")
-click $IDC_BTN_READ
-wait_for "READ's PORT query" at_least "RX $PORT_Q" $((queries + 1))
-unplug || fail "READ: the bridge did not go"
-one_removal_box "during READ"
-replug || fail "READ: no re-plug"
-open_and_read "during READ"
-step "bridge pulled out during READ: one box, then OPEN and READ work"
-
-writes=$(count "RX $COMMPASS_Q")
-click $IDC_BTN_WRITE
-wait_for "WRITE's COMMPASS query" at_least "RX $COMMPASS_Q" $((writes + 1))
-unplug || fail "WRITE: the bridge did not go"
-one_removal_box "during WRITE"
-replug || fail "WRITE: no re-plug"
-open_and_read "during WRITE"
-step "bridge pulled out during WRITE: one box, then OPEN and READ work"
+# removal_during <what> [<button> <the frame that marks its wait>]: the bridge pulled out
+# (during the exchange the button starts, once its frame has reached the module), one box,
+# the bridge back, then OPEN and READ.
+removal_during() {
+    local what=$1 button=${2:-} frame=${3:-} before
+    if [ -n "$button" ]; then
+        before=$(count "RX $frame")
+        click "$button"
+        wait_for "the frame that marks $what" at_least "RX $frame" $((before + 1))
+    fi
+    unplug || fail "$what: the bridge did not go"
+    one_removal_box "$what"
+    replug || fail "$what: no re-plug"
+    open_and_read "$what"
+    step "bridge pulled out $what: one box, then OPEN and READ work"
+}
+removal_during "while idle"
+removal_during "during READ" $IDC_BTN_READ "$PORT_Q"
+removal_during "during WRITE" $IDC_BTN_WRITE "$COMMPASS_Q"
 
 # Any USB device that goes counts as the removal (the watch does not ask which device it
 # was): the other bridge pulled out while our port is open closes it the same way.

@@ -168,26 +168,17 @@ log_b=$work/frames-b.log
 module_b=$!
 wait_for "module B" test -s "$work/sim-b.txt"
 start_window
-click $IDC_BTN_OPEN
-click $IDC_BTN_WRITE
-wait_for "WRITE's COMMPASS query at module A" at_least "RX $COMMPASS_Q" 1
-click $IDC_BTN_CLOSE_PORT
 # The drop-down list opens under the box; COM2 is its second line.
-read -r cx cy cw ch <<<"$(tr -d '\r' <"$map" | awk -v id=$IDC_COMBO_PORT '$1 == id { print $2, $3, $4, $5 }')"
-before=$(windows_shown)
-xdotool mousemove $((cx + cw / 2)) $((cy + ch / 2)) click 1
-list_is_down() { [ "$(windows_shown)" -gt "$before" ]; }
-wait_for "the port list to drop down" list_is_down
-xdotool mousemove $((cx + cw / 2)) $((cy + ch + 20)) click 1
-click $IDC_BTN_OPEN
-read_on_b() {
-    click $IDC_BTN_READ
-    [ "$(grep -c -- "RX $READ_CMD" "$log_b" 2>/dev/null || true)" -ge 1 ]
+list_to_com2() {
+    local cx cy cw ch before
+    read -r cx cy cw ch <<<"$(tr -d '\r' <"$map" | awk -v id=$IDC_COMBO_PORT '$1 == id { print $2, $3, $4, $5 }')"
+    before=$(windows_shown)
+    xdotool mousemove $((cx + cw / 2)) $((cy + ch / 2)) click 1
+    list_is_down() { [ "$(windows_shown)" -gt "$before" ]; }
+    wait_for "the port list to drop down" list_is_down
+    xdotool mousemove $((cx + cw / 2)) $((cy + ch + 20)) click 1
 }
-wait_for "a READ on module B once the WRITE has ended" read_on_b
-dismiss_box
-at_least "RX $C7_START" 1 && fail "module A got C7 after its port was closed"
-[ "$(grep -c -- " RX " "$log_b")" -eq 2 ] || fail "module B got more than the READ: $(cat "$log_b")"
+port_change_during_write "$log_b" list_to_com2
 click $IDCANCEL
 expect_program_end
 kill "$module_b"
