@@ -7,8 +7,10 @@
 set -u
 bin=$ORVANE_BIN
 failures=0
-ok() { echo "ok: $*"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# Each line carries the guest's uptime, in seconds.
+up() { cut -d' ' -f1 /proc/uptime; }
+ok() { echo "[$(up)] ok: $*"; }
+fail() { echo "[$(up)] FAIL: $*"; failures=$((failures + 1)); }
 . "$ORVANE_SRC/tests/usbvm/guest_lib.sh"
 wait_for() { guest_wait "$@"; }
 gone() { bridge_gone; }
@@ -98,18 +100,21 @@ else
     fail "the window (above)"
 fi
 
-# 6. The Debian package: its udev rule on a real bridge.
+# 6. The Debian package's files, placed where dpkg places them (unpacked over /, keeping the
+# system's /lib -> usr/lib link as dpkg does: dpkg's own database takes over a minute to read
+# over 9p under emulation), then its udev rule on a real bridge.
 if [ -n "${ORVANE_DEB:-}" ]; then
-    if dpkg -i "$ORVANE_DEB" >/tmp/dpkg.out 2>&1; then
+    if dpkg-deb --fsys-tarfile "$ORVANE_DEB" |
+        tar -x --keep-directory-symlink -C / >/tmp/dpkg.out 2>&1; then
         udevadm control --reload
-        unplug && replug || fail "the re-plug after installing the package"
+        unplug && replug || fail "the re-plug after placing the package's files"
         info=$(udevadm info -q property /dev/ttyUSB0)
         mode=$(stat -c '%G %a' /dev/ttyUSB0)
         [ "$mode" = "dialout 660" ] && ok "the package's rule: $mode" || fail "mode: $mode"
         case $info in *ID_MM_DEVICE_IGNORE=1*) ok "ModemManager leaves the bridge alone" ;;
             *) fail "no ModemManager tag: $info" ;; esac
     else
-        fail "dpkg -i: $(cat /tmp/dpkg.out)"
+        fail "unpacking the package: $(cat /tmp/dpkg.out)"
     fi
 else
     echo "skipped: the Debian package (none given)"
