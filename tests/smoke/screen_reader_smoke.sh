@@ -31,7 +31,7 @@ QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
     >"$work/out.txt" 2>&1 &
 sim_pid=$!
 wait_for_window
-program=$(pgrep -f "^$bin/orvane --control-map" | head -n 1)
+program=$(pgrep -P "$sim_pid" -x orvane | head -n 1)  # the simulator's child, not another test's
 click $IDC_BTN_OPEN  # connected: both CLOSE buttons are shown
 
 # read_tree: the tree, once it shows the port's CLOSE (the click has been handled).
