@@ -29,7 +29,7 @@ smoke_cleanup() {
 
 fail() {
     echo "smoke: FAIL: $*" >&2
-    echo "--- frame log" >&2; cat "$log" >&2 2>/dev/null || true
+    echo "--- frame log" >&2; cat "${log:-/dev/null}" >&2 2>/dev/null || true
     echo "--- program output" >&2; cat "$work/out.txt" >&2 2>/dev/null || true
     if declare -F describe_failure >/dev/null; then describe_failure >&2 || true; fi
     exit 1

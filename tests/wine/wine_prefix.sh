@@ -36,14 +36,6 @@ start)
     for font in /usr/share/wine/fonts/*.ttf /usr/share/fonts/truetype/nanum/NanumGothic.ttf; do
         [ -f "$font" ] && ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
     done
-    if ! grep -q 'NanumGothic.ttf,NanumGothic' "$WINEPREFIX/system.reg" 2>/dev/null; then
-        for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2"; do
-            "$ORVANE_WINE" reg add \
-                'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-                /v "$face" /t REG_MULTI_SZ /d 'NanumGothic.ttf,NanumGothic' /f >>"$log" 2>&1
-        done
-        wineserver -w >>"$log" 2>&1 || true
-    fi
     # The server puts itself in the background once it is ready (or one runs already). Then
     # the prefix's services start here, once: a program that started them would leave them
     # holding its output open, and its caller waiting.
@@ -55,6 +47,15 @@ start)
         wineserver -w >>"$log" 2>&1 || true
         rm -rf "$WINEPREFIX"
         exec bash "$0" start "$build"
+    fi
+    # The system links go in once the prefix is up: the first program in a new prefix updates
+    # it and writes Wine's default links (Tahoma's among them) over any set before.
+    if ! grep -q '^"Tahoma"=str(7):"NanumGothic.ttf,NanumGothic' "$WINEPREFIX/system.reg" 2>/dev/null; then
+        for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2"; do
+            "$ORVANE_WINE" reg add \
+                'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+                /v "$face" /t REG_MULTI_SZ /d 'NanumGothic.ttf,NanumGothic' /f >>"$log" 2>&1
+        done
     fi
     ;;
 stop)
