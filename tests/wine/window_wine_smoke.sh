@@ -63,6 +63,13 @@ start_window() {
     wait_for_window
 }
 
+# Tahoma's fallback for the Korean texts, as Windows links Tahoma to Gulim: set in the server
+# this run's programs use (a new prefix's first update writes Wine's default links over any
+# set earlier, and a killed server may not have saved them).
+for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2"; do
+    "$ORVANE_WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+        /v "$face" /t REG_MULTI_SZ /d 'NanumGothic.ttf,NanumGothic' /f </dev/null >>"$server_log" 2>&1
+done
 "$ORVANE_WINE" "$build/bin/font_check.exe" </dev/null >"$work/fonts.txt" 2>&1 ||
     fail "fonts: $(tr -d '\r' <"$work/fonts.txt")"
 step "fonts: the dialog's is Tahoma, Korean text has glyphs, no label is clipped"

@@ -31,8 +31,7 @@ start)
     fi
     # Fonts as Windows has them, so that the window looks as it does there: Wine's own
     # (fonts-wine: Tahoma for "MS Shell Dlg", Marlett, ...), which Wine takes only from the
-    # prefix's Fonts folder, and a Hangul font that Tahoma falls back to for the Korean texts
-    # (a system link, as Windows links Tahoma to Gulim). tests/wine/font_check.c checks it.
+    # prefix's Fonts folder, and a Hangul font (window_wine_smoke.sh links Tahoma to it).
     for font in /usr/share/wine/fonts/*.ttf /usr/share/fonts/truetype/nanum/NanumGothic.ttf; do
         [ -f "$font" ] && ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
     done
@@ -47,15 +46,6 @@ start)
         wineserver -w >>"$log" 2>&1 || true
         rm -rf "$WINEPREFIX"
         exec bash "$0" start "$build"
-    fi
-    # The system links go in once the prefix is up: the first program in a new prefix updates
-    # it and writes Wine's default links (Tahoma's among them) over any set before.
-    if ! grep -q '^"Tahoma"=str(7):"NanumGothic.ttf,NanumGothic' "$WINEPREFIX/system.reg" 2>/dev/null; then
-        for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2"; do
-            "$ORVANE_WINE" reg add \
-                'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-                /v "$face" /t REG_MULTI_SZ /d 'NanumGothic.ttf,NanumGothic' /f >>"$log" 2>&1
-        done
     fi
     ;;
 stop)
