@@ -1,10 +1,9 @@
 #!/bin/sh
-# Inside the guest, after the init: what a booted system has (writable /tmp and /run, ptys,
-# udev with the kernel's USB and tty devices), then /mnt/cases with its output in /mnt/out.txt
-# and its exit status in /mnt/status; then the guest powers off.
-mount -t tmpfs tmpfs /tmp
+# Inside the guest, after the init: what a booted system has (an empty /run, ptys, udev with
+# the kernel's USB and tty devices), then /mnt/cases with its output in /mnt/out.txt and its
+# exit status in /mnt/status; then the guest powers off. /tmp stays the host's, writable
+# through the overlay: the checkout and its build may live there.
 mount -t tmpfs tmpfs /run
-mount -t tmpfs tmpfs /var/tmp
 mkdir -p /dev/pts /dev/shm
 mount -t devpts devpts /dev/pts
 mount -t tmpfs tmpfs /dev/shm
