@@ -188,8 +188,13 @@ void Name(HWND control, const AccessibleText& text) {
     }
 }
 
-// Group box titles without the template's padding; kept for the dialog's life.
-std::wstring g_groupTitles[4];
+// A group box's title without the template's padding, and the record that names it by it;
+// kept for the process's life (the dialog runs once).
+struct GroupName {
+    std::wstring title;
+    AccessibleText text{};
+};
+GroupName g_groups[4];
 
 BOOL CALLBACK NameGroupBox(HWND child, LPARAM counter) {
     wchar_t className[16] = L"";
@@ -202,13 +207,12 @@ BOOL CALLBACK NameGroupBox(HWND child, LPARAM counter) {
     if (index >= 4) return FALSE;
     wchar_t title[64] = L"";
     GetWindowTextW(child, title, 64);
-    std::wstring& trimmed = g_groupTitles[index];
-    trimmed = title;
-    trimmed.erase(0, trimmed.find_first_not_of(L' '));
-    trimmed.erase(trimmed.find_last_not_of(L' ') + 1);
-    static AccessibleText texts[4];
-    texts[index] = {trimmed.c_str(), nullptr, false};
-    Name(child, texts[index]);
+    GroupName& group = g_groups[index];
+    group.title = title;
+    group.title.erase(0, group.title.find_first_not_of(L' '));
+    group.title.erase(group.title.find_last_not_of(L' ') + 1);
+    group.text = {group.title.c_str(), nullptr, false};
+    Name(child, group.text);
     ++index;
     return TRUE;
 }
