@@ -55,4 +55,17 @@ std::string BuildC7Frame(std::string_view rateCode, std::string_view frequency) 
     return Framed(body);
 }
 
+std::string_view FrameName(std::string_view frame) {
+    if (frame == BuildQueryFrame("PORT")) return "PORT?";
+    if (frame == BuildQueryFrame("COMMPASS")) return "COMMPASS?";
+    if (frame == BuildReadFrame()) return "READ";
+    if (frame == BuildC1C6Frame()) return "C1-C6";
+    const std::string c7Start = Framed("C7").substr(0, 3);
+    if (frame.size() > c7Start.size() && frame.substr(0, 3) == c7Start &&
+        frame.back() == EOT) {
+        return "C7";
+    }
+    return "other";
+}
+
 }  // namespace orvane

@@ -21,4 +21,8 @@ std::string BuildC1C6Frame();
 // seven-byte frequency.
 std::string BuildC7Frame(std::string_view rateCode, std::string_view frequency);
 
+// The name of a command frame built above: "PORT?", "COMMPASS?", "READ", "C1-C6" or "C7";
+// "other" for anything else. For traces and records of what went out.
+std::string_view FrameName(std::string_view frame);
+
 }  // namespace orvane

@@ -46,5 +46,23 @@ TEST(Frames, C7FrameInsertsCodeAndFrequencyUnchanged) {
     EXPECT_EQ(odd.substr(11, 5), std::string("\x00" "F\xFF\x80S", 5));
 }
 
+TEST(Frames, FrameNameNamesEachCommandFrameAndNothingElse) {
+    const struct {
+        std::string frame;
+        std::string_view name;
+    } rows[] = {
+        {BuildQueryFrame("PORT"), "PORT?"},
+        {BuildQueryFrame("COMMPASS"), "COMMPASS?"},
+        {BuildReadFrame(), "READ"},
+        {BuildC1C6Frame(), "C1-C6"},
+        {BuildC7Frame("1", "4200000"), "C7"},
+        {BuildC7Frame("5", "4575750"), "C7"},
+        {BuildQueryFrame("PORTS"), "other"},
+        {"", "other"},
+        {BuildC1C6Frame().substr(0, 20), "other"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(FrameName(row.frame), row.name) << row.frame;
+}
+
 }  // namespace
 }  // namespace orvane

@@ -186,5 +186,20 @@ INSTANTIATE_TEST_SUITE_P(
                       VerdictCase{"Nothing", "", false}),
     CaseName{});
 
+class PortAnswerTable : public ReplyRules, public ::testing::WithParamInterface<VerdictCase> {};
+TEST_P(PortAnswerTable, WholePortOkFrameSomewhere) {
+    EXPECT_EQ(IsPortAnswer(GetParam().collected), GetParam().expected);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortAnswerTable,
+    ::testing::Values(VerdictCase{"Frame", "\x01PORTOK\x03\x04", true},
+                      VerdictCase{"NoiseAround", "\xff\x01PORTOK\x03\x04\x00", true},
+                      VerdictCase{"Twice", "\x01PORTOK\x03\x04\x01PORTOK\x03\x04", true},
+                      VerdictCase{"CutShort", "\x01PORTOK\x03", false},
+                      VerdictCase{"LowerCase", "\x01portok\x03\x04", false},
+                      VerdictCase{"OtherAnswer", "\x01YES\x03\x04", false},
+                      VerdictCase{"Nothing", "", false}),
+    CaseName{});
+
 }  // namespace
 }  // namespace orvane

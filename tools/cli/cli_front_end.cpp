@@ -5,7 +5,10 @@
 #include <string>
 
 #include "platform/event_pump.h"
+#include "platform/printable_text.h"
 #include "platform/tick_count.h"
+#include "protocol/frames.h"
+#include "protocol/reply_rules.h"
 #include "tools/cli/text_format.h"
 
 namespace orvane::cli {
@@ -68,6 +71,7 @@ void CliFrontEnd::WriteFrame(const std::string& frame) {
     if (m_settings.trace) {
         Trace(IsPortOpen() ? "TX" : "TX (port closed, not sent)", frame);
     }
+    if (IsPortOpen()) m_lineSeen.framesSent.emplace_back(FrameName(frame));
     PortFrontEnd::WriteFrame(frame);
 }
 
@@ -77,10 +81,17 @@ void CliFrontEnd::HandlePortReceived() {
     if (m_settings.trace && m_strReply.size() > before) {
         Trace("RX", m_strReply.substr(before));
     }
+    if (!m_lineSeen.framesSent.empty()) {
+        const std::string& last = m_lineSeen.framesSent.back();
+        if (last == "COMMPASS?" && IsModuleReady(m_strReply)) m_lineSeen.ready = true;
+        if (last == "C7" && IsWriteConfirmed(m_strReply)) m_lineSeen.confirmed = true;
+    }
 }
 
 void CliFrontEnd::HandleWatcherMessage(const std::string& text) {
-    std::cerr << "orvanectl: " << text << '\n';
+    std::cerr << "orvanectl: "
+              << (m_settings.portName.empty() ? "" : EscapeControlBytes(m_settings.portName) + ": ")
+              << text << '\n';
 }
 
 void CliFrontEnd::HandlePortHangUp() {

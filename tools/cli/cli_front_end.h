@@ -11,11 +11,21 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "exchange/port_front_end.h"
 #include "platform/console_event_loop.h"
 
 namespace orvane::cli {
+
+// What went over the line: the frames written while the port was open, by name
+// (protocol/frames.h FrameName), and whether YES followed COMMPASS? and SUCCESS followed C7
+// in what arrived before the next frame.
+struct LineTrace {
+    std::vector<std::string> framesSent;
+    bool ready = false;
+    bool confirmed = false;
+};
 
 class CliFrontEnd : public PortFrontEnd, public IPortEventSink {
 public:
@@ -27,6 +37,7 @@ public:
         bool trace = false;     // hex trace on stderr
         std::string tracePrefix;  // put before each trace line (the port, with several)
         bool quiet = false;     // no result text on stdout (JSON mode prints its own)
+        std::string portName;   // named in the watcher's messages ("COM3: buff full")
     };
 
     // A progress bar on stderr, drawn in place; the line is cleared at 100.
@@ -50,6 +61,12 @@ public:
         m_beforeFrame = std::move(beforeFrame);
     }
     bool DeviceRemoved() const { return m_deviceRemoved; }
+    const LineTrace& LineSeen() const { return m_lineSeen; }
+    // Forgets what went over the line and a removal, for the next job on the same port.
+    void StartNewJob() {
+        m_lineSeen = {};
+        m_deviceRemoved = false;
+    }
     ConsoleEventLoop& Loop() { return m_loop; }
 
     // IExchangeFrontEnd
@@ -83,6 +100,7 @@ private:
     std::string m_status;
     std::string m_resultText;
     bool m_deviceRemoved = false;
+    LineTrace m_lineSeen;
     bool m_waitedSinceFrame = true;  // a paced wait ran since the last frame written
     std::function<void()> m_beforeFrame;
     uint32_t m_startTick;

@@ -7,9 +7,13 @@
 // (doctor: 0 when the port can be opened, 3 otherwise); 128 + the signal (130, 143, 129) after
 // an interrupt, once every port is closed. With several ports: the highest of theirs.
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <set>
+#include <sstream>
 
 #include "exchange/exchange_texts.h"
 #include "platform/printable_text.h"
@@ -23,6 +27,11 @@
 #include "tools/cli/interrupt.h"
 #include "tools/cli/job_report.h"
 #include "tools/cli/multi_port.h"
+#include "tools/cli/outcome_code.h"
+#include "tools/cli/plan_file.h"
+#include "tools/cli/port_argument.h"
+#include "tools/cli/run_id.h"
+#include "tools/cli/station.h"
 #include "tools/cli/port_job.h"
 #include "tools/cli/record_file.h"
 #include "tools/cli/terminal.h"
@@ -38,14 +47,18 @@ bool FrequencyRefused(const Options& options) {
         return false;
     }
     if (options.json) {
-        std::cout << JsonFields()
-                         .Add("command", "write")
-                         .Add("outcome", "refused")
-                         .Add("status", kWriteRefused)
-                         .Add("reason", "frequency must be seven digits, 4200000 to 4700000 or "
-                                        "4097400")
-                         .Object()
-                  << std::endl;
+        JobResult job;
+        job.command = "write";
+        job.runId = options.runId.empty() ? NewRunId() : options.runId;
+        job.port = options.ports.empty() ? "" : options.ports.front();
+        job.rate = options.rate;
+        job.frequency = options.frequency;
+        job.startedUtc = job.endedUtc = UtcTimestamp(std::chrono::system_clock::now());
+        job.write.outcome = WriteOutcome::kRefused;
+        job.write.status = std::string(kWriteRefused);
+        job.message = "frequency must be seven digits, 4200000 to 4700000 or 4097400";
+        job.status = kBadInput;
+        std::cout << OperationJson(job) << std::endl;
     } else {
         std::cerr << kWriteRefused << '\n'
                   << "orvanectl: --freq must be seven digits in units of 100 Hz, from "
@@ -67,10 +80,13 @@ bool DuplicatePorts(const Options& options) {
     return false;
 }
 
-int RunOnePort(const Options& options, RecordFile* record) {
+int RunOnePort(const Options& options, RecordFile* record, const std::string& runId) {
     JobSettings settings;
     settings.trace = options.trace;
     settings.record = record;
+    settings.runId = runId;
+    settings.attempt = options.attempt;
+    settings.label = options.label;
     if (options.worker) {
         // The parent's line moves in steps of 5%: a line (and a wake-up of the parent) for
         // every step of the bar would cost more than it shows.
@@ -80,11 +96,18 @@ int RunOnePort(const Options& options, RecordFile* record) {
         settings.progressInterval = 250;
         settings.onInterrupted = [](const JobResult& job) {
             std::cout << WorkerMessageLine(false, job.message) << '\n'
-                      << WorkerJsonLine(JobJson(job)) << std::endl;
+                      << WorkerOutcomeLine(OutcomeCode(job)) << '\n'
+                      << WorkerJsonLine(OperationJson(job)) << std::endl;
         };
-    } else if (!options.json && IsTerminal(stderr)) {
-        settings.progress = [](const char*, int position) {
-            CliFrontEnd::DrawProgressBar(position);
+    } else {
+        if (!options.json && IsTerminal(stderr)) {
+            settings.progress = [](const char*, int position) {
+                CliFrontEnd::DrawProgressBar(position);
+            };
+        }
+        settings.onInterrupted = [json = options.json](const JobResult& job) {
+            if (json) std::cout << OperationJson(job) << std::endl;
+            if (job.command == "write") std::cerr << "\norvanectl: " << job.message;
         };
     }
     const JobResult job = RunPortJob(options, options.ports.front(), settings);
@@ -94,18 +117,52 @@ int RunOnePort(const Options& options, RecordFile* record) {
     }
     if (options.worker) {
         std::cout << WorkerMessageLine(job.ok, job.message) << '\n'
-                  << WorkerJsonLine(JobJson(job)) << std::endl;
+                  << WorkerOutcomeLine(OutcomeCode(job)) << '\n'
+                  << WorkerJsonLine(OperationJson(job)) << std::endl;
     } else if (options.json) {
-        std::cout << JobJson(job) << std::endl;
+        std::cout << OperationJson(job) << std::endl;
     } else {
         PrintJobText(job);
     }
     return job.status;
 }
 
-int RunExchange(const Options& options) {
-    if (options.command == "write" && FrequencyRefused(options)) return kBadInput;
-    if (options.ports.size() > 1 && DuplicatePorts(options)) return kBadInput;
+// The plan from its file (or standard input for "-"), checked whole; false (said on stderr)
+// when it cannot be read or fails a check.
+bool LoadPlan(const std::string& path, std::vector<PlanEntry>& targets) {
+    std::string text;
+    if (path == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            std::cerr << "orvanectl: the plan " << EscapeControlBytes(path)
+                      << " cannot be read; nothing was sent\n";
+            return false;
+        }
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const Plan plan = ParsePlan(text, [](const std::string& port) { return PortKey(port); });
+    if (!plan.error.empty()) {
+        std::cerr << "orvanectl: the plan " << EscapeControlBytes(path) << ", " << plan.error
+                  << "; nothing was sent\n";
+        return false;
+    }
+    targets = plan.entries;
+    return true;
+}
+
+int RunExchange(Options& options) {
+    std::vector<PlanEntry> targets;
+    if (!options.plan.empty()) {
+        if (!LoadPlan(options.plan, targets)) return kBadInput;
+    } else {
+        if (options.command != "read" && FrequencyRefused(options)) return kBadInput;
+        if (options.ports.size() > 1 && DuplicatePorts(options)) return kBadInput;
+        for (const std::string& port : options.ports) {
+            targets.push_back({0, port, options.rate, options.frequency, options.label});
+        }
+    }
     // The record is checked before any frame is sent: one that cannot be kept stops the run.
     RecordFile record;
     if (!options.record.empty()) {
@@ -116,8 +173,16 @@ int RunExchange(const Options& options) {
             return kBadInput;
         }
     }
-    if (options.ports.size() > 1) return RunManyPorts(options);
-    return RunOnePort(options, options.record.empty() ? nullptr : &record);
+    const std::string runId = options.runId.empty() ? NewRunId() : options.runId;
+    if (options.command == "station") {
+        return RunStation(options, targets, runId, options.record.empty() ? nullptr : &record);
+    }
+    if (targets.size() > 1) return RunManyPorts(options, targets, runId);
+    options.ports = {targets.front().port};
+    options.rate = targets.front().rate;
+    options.frequency = targets.front().frequency;
+    options.label = targets.front().label;
+    return RunOnePort(options, options.record.empty() ? nullptr : &record, runId);
 }
 
 int RunPorts(const Options& options) {
@@ -190,48 +255,111 @@ int CheckOutput(int status) {
     return status == kOk ? kModuleFailed : status;
 }
 
+// What CLI11 refused, in our words, when it is a word the user typed: an unknown command, or
+// an argument a command does not take. Empty for any other error.
+std::string RefusedWord(const CLI::App& app) {
+    for (const std::string& extra : app.remaining(true)) {
+        if (extra.empty() || extra[0] == '-') continue;
+        if (app.get_subcommands().empty()) {
+            return "unknown command \"" + EscapeControlBytes(extra) +
+                   "\" (read, write, station, ports, doctor; --help lists them)";
+        }
+        return "unexpected argument \"" + EscapeControlBytes(extra) + "\" for " +
+               app.get_subcommands().front()->get_name() + " (--help lists its options)";
+    }
+    return "";
+}
+
 int Main(int argc, char** argv) {
     PrepareProcessSignals();
     orvane::InitFrameMarks();
 
-    CLI::App app{"orvanectl: read and program an RF module's data rate and frequency"};
+    CLI::App app{"orvanectl: read and program an RF module's data rate and frequency",
+                 "orvanectl"};
     app.set_version_flag("--version", "orvanectl 1.0.0");
     app.require_subcommand(1);
     Options options;
     app.add_option("--port", options.ports, kPortOptionHelp)->expected(1)->take_all();
-    app.add_flag("--json", options.json, "print JSON instead of text (an array with several ports)");
+    app.add_flag("--json", options.json,
+                 "print JSON lines instead of text: one object per operation, then a summary "
+                 "with several ports (docs/orvane-operation.schema.json)");
     app.add_flag("--trace", options.trace,
                  "print every frame sent and chunk received, as hex with times, on stderr");
     app.add_option("--record", options.record,
-                   "append a JSON line for every operation to FILE (shared safely by several "
-                   "orvanectl)");
+                   "append two JSON lines for every operation to FILE, the first before "
+                   "anything is sent (shared safely by several orvanectl; a plain file only)");
     app.add_flag("--worker", options.worker)->group("");  // one port of a multi-port run
+    app.add_option("--run-id", options.runId)->group("");  // the parent's run
+    app.add_option("--label", options.label)->group("");   // the plan's label for the port
     auto* read = app.add_subcommand("read", "read the module's data rate and frequency");
     auto* write = app.add_subcommand("write", "write a data rate and frequency into the module, "
                                               "then read them back to verify");
-    write->add_option("--rate", options.rate, "over-the-air data rate")
-        ->required()
-        ->check(CLI::IsMember({"512", "1200"}));
-    write->add_option("--freq", options.frequency,
-                      "seven digits in units of 100 Hz (4575750 = 457.5750 MHz)")
-        ->required();
+    auto* station = app.add_subcommand(
+        "station", "program module after module on bridges that stay connected: wait for a "
+                   "module, WRITE and verify, wait until it is pulled out, and so on");
     bool noVerify = false;
+    for (CLI::App* sub : {write, station}) {
+        auto* rate = sub->add_option("--rate", options.rate, "over-the-air data rate")
+                         ->check(CLI::IsMember({"512", "1200"}));
+        auto* freq = sub->add_option("--freq", options.frequency,
+                                     "seven digits in units of 100 Hz (4575750 = 457.5750 MHz)");
+        auto* plan = sub->add_option(
+            "--plan", options.plan,
+            "a CSV file with a header port,rate,freq[,label] and one line per port, instead "
+            "of --port, --rate and --freq (- reads standard input)");
+        plan->excludes(rate)->excludes(freq);
+    }
     write->add_flag("--no-verify", noVerify, "do not read the values back after the WRITE");
+    write->add_flag("--read-first", options.readFirst,
+                    "read the module's values before the WRITE and record them");
+    station->add_option("--modules", options.modules,
+                        "stop after this many modules on each port (default: never)")
+        ->check(CLI::PositiveNumber);
     auto* ports = app.add_subcommand("ports", "list the COM names and the devices they map to");
     auto* doctor = app.add_subcommand(
         "doctor", "explain why the port will not open, with the fix for each finding");
     // Global options may also follow the subcommand.
-    for (CLI::App* sub : {read, write, ports, doctor}) sub->fallthrough();
+    for (CLI::App* sub : {read, write, station, ports, doctor}) sub->fallthrough();
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        const int code = app.exit(error);
+        if (const std::string refused = RefusedWord(app); !refused.empty()) {
+            std::cerr << "orvanectl: " << refused << '\n';
+            return kBadInput;
+        }
+        // CLI11's own words may quote what was typed: passed through the same escaping.
+        std::ostringstream out, err;
+        const int code = app.exit(error, out, err);
+        std::cout << out.str();
+        std::istringstream lines(err.str());
+        for (std::string line; std::getline(lines, line);) {
+            std::cerr << EscapeControlBytes(line) << '\n';
+        }
         return code == 0 ? kOk : kBadInput;
     }
     options.verify = !noVerify;
-    if (options.ports.empty() && (*read || *write || *doctor)) {
-        const std::string command = *read ? "read" : *write ? "write ..." : "doctor";
+    const bool exchange = *read || *write || *station;
+    if ((*write || *station) && options.plan.empty() &&
+        (options.rate.empty() || options.frequency.empty())) {
+        std::cerr << "orvanectl: give --rate and --freq, or --plan FILE\n";
+        return kBadInput;
+    }
+    if (!options.plan.empty() && !options.ports.empty()) {
+        std::cerr << "orvanectl: the plan names the ports; give --port or --plan, not both\n";
+        return kBadInput;
+    }
+    for (const std::string& port : options.ports) {
+        if (const std::string problem = PortArgumentProblem(port); !problem.empty()) {
+            std::cerr << "orvanectl: " << problem << std::endl;
+            return kBadInput;
+        }
+    }
+    if (options.ports.empty() && options.plan.empty() && (exchange || *doctor)) {
+        const std::string command = *read      ? "read"
+                                    : *write   ? "write ..."
+                                    : *station ? "station ..."
+                                               : "doctor";
         const DefaultPort choice = ChooseDefaultPort(ListPortMappings(), command);
         if (!choice.port) {
             std::cerr << "orvanectl: " << choice.message << std::endl;
@@ -240,8 +368,8 @@ int Main(int argc, char** argv) {
         options.ports.push_back(*choice.port);
     }
     int status = kOk;
-    if (*read || *write) {
-        options.command = *read ? "read" : "write";
+    if (exchange) {
+        options.command = *read ? "read" : *write ? "write" : "station";
         status = RunExchange(options);
     } else if (*doctor) {
         options.command = "doctor";

@@ -14,7 +14,7 @@ enum ExitStatus {
 };
 
 struct Options {
-    std::string command;             // "read", "write", "ports" or "doctor"
+    std::string command;             // "read", "write", "station", "ports" or "doctor"
     std::vector<std::string> ports;  // as given, in order; the default port when none was given
     bool json = false;
     bool trace = false;
@@ -23,6 +23,12 @@ struct Options {
     std::string frequency;   // write: seven digits
     std::string record;      // append a JSON line per operation to this file; empty: none
     bool worker = false;     // run for a parent orvanectl: progress and result as lines
+    bool readFirst = false;  // write: read the module's values before the WRITE
+    std::string plan;        // write, station: the plan file ("-": standard input)
+    std::string label;       // the plan's label for the one port (a worker's)
+    std::string runId;       // the run's id, from the parent (a worker's)
+    int attempt = 1;         // the attempt's number on its port (a worker's)
+    int modules = 0;         // station: stop after this many modules per port; 0: never
 };
 
 }  // namespace orvane::cli

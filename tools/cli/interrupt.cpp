@@ -27,7 +27,7 @@ void InterruptGuard::ExitIfInterrupted() {
 void InterruptGuard::Exit(int status) {
     m_ui.m_comm.Close();
     if (m_beforeExit) m_beforeExit(status);
-    std::cerr << "\norvanectl: interrupted; the port is closed" << std::endl;
+    if (!m_quiet) std::cerr << "\norvanectl: interrupted; the port is closed" << std::endl;
     std::exit(status);  // NOLINT(concurrency-mt-unsafe): the port and its watcher are gone
 }
 

@@ -57,6 +57,9 @@ public:
     // interrupt, with the exit status.
     void SetBeforeExit(std::function<void(int status)> beforeExit);
 
+    // Quiet: no "interrupted" line on stderr (a worker's parent says it once for the run).
+    void SetQuiet(bool quiet) { m_quiet = quiet; }
+
     // Closes the port and exits if an interrupt has come; returns otherwise.
     void ExitIfInterrupted();
 
@@ -65,6 +68,7 @@ private:
 
     CliFrontEnd& m_ui;
     std::function<void(int)> m_beforeExit;
+    bool m_quiet = false;
     InterruptWatch m_watch;
 };
 

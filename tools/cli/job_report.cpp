@@ -1,53 +1,95 @@
 #include "tools/cli/job_report.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "platform/printable_text.h"
+#include "protocol/setting_rules.h"
+#include "tools/cli/outcome_code.h"
 #include "tools/cli/record_file.h"
 #include "tools/cli/text_format.h"
 
 namespace orvane::cli {
 namespace {
 
-const char* ReadOutcomeName(ReadOutcome outcome) {
-    switch (outcome) {
-        case ReadOutcome::kNotRun: return "not-run";
-        case ReadOutcome::kNoReply: return "no-reply";
-        case ReadOutcome::kNotModule: return "not-a-module";
-        case ReadOutcome::kNoData: return "no-data";
-        case ReadOutcome::kRead: return "read";
+constexpr const char* kProgramVersion = "1.0.0";
+
+// What every line of one attempt starts with.
+JsonFields Head(const char* entry, const JobResult& job) {
+    JsonFields json;
+    json.Add("schema", kSchemaVersion)
+        .Add("entry", entry)
+        .Add("run", job.runId)
+        .Add("attempt", job.attempt)
+        .Add("time", job.startedUtc)
+        .Add("host", HostName())
+        .Add("program", "orvanectl")
+        .Add("programVersion", kProgramVersion)
+        .Add("command", job.command)
+        .Add("port", job.port)
+        .Add("device", job.device)
+        .AddRaw("bridge", BridgeJson(job.bridge));
+    if (!job.label.empty()) json.Add("label", job.label);
+    if (job.command == "write") {
+        json.AddRaw("requested", ValuesJson(RateCodeFromText(job.rate), job.frequency));
     }
-    return "";
+    return json;
 }
 
-const char* WriteOutcomeName(WriteOutcome outcome) {
-    switch (outcome) {
-        case WriteOutcome::kNotRun: return "not-run";
-        case WriteOutcome::kRefused: return "refused";
-        case WriteOutcome::kNotReady: return "not-ready";
-        case WriteOutcome::kNotConfirmed: return "not-confirmed";
-        case WriteOutcome::kWritten: return "written";
-    }
-    return "";
-}
-
-// The values a READ (or a read-back) found, as an object: the raw fields as they arrived and
-// whether they are complete.
-std::string ReadValuesJson(const JobResult& job) {
-    JsonFields values;
-    values.Add("outcome", ReadOutcomeName(job.read.outcome));
-    if (job.read.outcome == ReadOutcome::kRead) {
-        values.Add("rate", job.read.rateText)
-            .Add("rateCode", job.read.fields.rateCode)
-            .Add("frequency", job.read.fields.frequency)
-            .Add("complete", job.readComplete);
+// A READ's finding: its code, the window's text, and the values when it gave any.
+std::string ReadingJson(const ReadResult& read, bool complete) {
+    JsonFields json;
+    json.Add("outcome", ReadOutcomeCode(read, complete));
+    if (read.outcome == ReadOutcome::kRead) {
+        json.Add("text", read.resultText)
+            .AddRaw("values", ValuesJson(read.fields.rateCode, read.fields.frequency))
+            .Add("rateCode", read.fields.rateCode)
+            .Add("frequencyText", read.fields.frequency)
+            .Add("complete", complete);
     } else {
-        values.Add("status", job.read.status);
+        json.Add("text", read.status);
     }
-    return values.Object();
+    return json.Object();
+}
+
+std::string TraceJson(const AttemptTrace& trace) {
+    std::vector<std::string> frames;
+    for (const std::string& frame : trace.framesSent) frames.push_back(JsonString(frame));
+    return JsonFields()
+        .AddRaw("framesSent", JsonArray(frames))
+        .Add("ready", trace.ready)
+        .Add("confirmed", trace.confirmed)
+        .Add("readBack", trace.readBack)
+        .Object();
+}
+
+// The window's own words for the job: its status line or its result box.
+std::string WindowText(const JobResult& job) {
+    if (job.interrupted || job.recordRefused) return "";
+    if (!job.opened) return "Port Open Error";
+    if (job.command == "read") {
+        return job.read.outcome == ReadOutcome::kRead ? job.read.resultText : job.read.status;
+    }
+    return job.write.status;
 }
 
 }  // namespace
+
+std::string ValuesJson(const std::string& rateCode, const std::string& frequency) {
+    JsonFields json;
+    if (IsKnownRateCode(rateCode)) {
+        json.AddRaw("rate", RateTextFromCode(rateCode));
+    } else {
+        json.AddRaw("rate", "null");
+    }
+    if (IsSevenDigits(frequency)) {
+        json.Add("frequency", int64_t{FrequencyValue(frequency)})
+            .Add("mhz", frequency.substr(0, 3) + "." + frequency.substr(3));
+    } else {
+        json.AddRaw("frequency", "null").AddRaw("mhz", "null");
+    }
+    return json.Object();
+}
 
 std::string BridgeJson(const BridgeIdentity& id) {
     JsonFields bridge;
@@ -66,77 +108,67 @@ std::string BridgeJson(const BridgeIdentity& id) {
     return bridge.Object();
 }
 
-std::string JobJson(const JobResult& job) {
-    JsonFields json;
-    json.Add("port", job.port).Add("device", job.device).Add("command", job.command);
-    if (job.interrupted) {
-        json.Add("outcome", "interrupted").Add("status", job.message);
-        return json.Object();
-    }
-    if (!job.opened) {
-        json.Add("outcome", "port-open-error")
-            .Add("status", "Port Open Error")
-            .Add("reason", job.openReason);
-        return json.Object();
+std::string AttemptJson(const JobResult& job) { return Head("attempt", job).Object(); }
+
+std::string OperationJson(const JobResult& job) {
+    JsonFields json = Head("operation", job);
+    const std::string_view code = OutcomeCode(job);
+    json.Add("outcome", code)
+        .Add("ok", job.ok)
+        .Add("text", WindowText(job))
+        .Add("message", job.message)
+        .Add("exitStatus", job.status);
+    if (!job.opened && !job.interrupted && !job.recordRefused) json.Add("openError", job.openReason);
+    if (job.readFirst && job.before.outcome != ReadOutcome::kNotRun) {
+        json.AddRaw("before", ReadingJson(job.before, job.beforeComplete));
     }
     if (job.command == "read") {
-        json.Add("outcome", job.readComplete || job.read.outcome != ReadOutcome::kRead
-                                ? ReadOutcomeName(job.read.outcome)
-                                : "incomplete");
-        if (job.read.outcome == ReadOutcome::kRead) {
-            json.Add("rate", job.read.rateText)
-                .Add("rateCode", job.read.fields.rateCode)
-                .Add("frequency", job.read.fields.frequency)
-                .Add("complete", job.readComplete);
-            if (job.readComplete) json.Add("result", job.read.resultText);
+        if (job.read.outcome != ReadOutcome::kNotRun) {
+            json.AddRaw("reading", ReadingJson(job.read, job.readComplete));
         }
-        json.Add("status", job.read.status);
     } else {
-        json.Add("outcome", WriteOutcomeName(job.write.outcome))
-            .Add("rate", job.rate)
-            .Add("frequency", job.frequency)
-            .Add("status", job.write.status);
-        if (job.verifyRan) {
-            json.Add("verified", job.verified).AddRaw("readBack", ReadValuesJson(job));
-        } else {
-            json.AddRaw("verified", "null");
+        if (job.verifyRan && job.read.outcome != ReadOutcome::kNotRun) {
+            json.AddRaw("readBack", ReadingJson(job.read, job.readComplete));
         }
-        json.Add("message", job.message);
+        json.AddRaw("verified", job.verifyAsked ? (job.verified ? "true" : "false") : "null");
     }
-    if (job.deviceRemoved) json.Add("deviceRemoved", "true");
-    if (job.droppedChunks > 0) json.Add("droppedChunks", std::to_string(job.droppedChunks));
+    json.AddRaw("trace", TraceJson(job.trace))
+        .Add("deviceRemoved", job.deviceRemoved)
+        .Add("droppedChunks", job.droppedChunks)
+        .Add("endTime", job.endedUtc)
+        .Add("durationMs", job.durationMs);
     return json.Object();
 }
 
-std::string RecordLine(const JobResult& job) {
-    JsonFields line;
-    line.Add("time", job.startedUtc)
-        .Add("host", HostName())
-        .Add("program", "orvanectl")
-        .Add("version", "1.0.0")
-        .Add("port", job.port)
-        .Add("device", job.device)
-        .AddRaw("bridge", BridgeJson(job.bridge))
-        .Add("operation", job.command);
-    if (job.command == "write") {
-        line.AddRaw("asked",
-                    JsonFields().Add("rate", job.rate).Add("frequency", job.frequency).Object());
-    }
-    if (job.read.outcome != ReadOutcome::kNotRun) {
-        line.AddRaw("readBack", ReadValuesJson(job));
-    }
-    line.Add("outcome", job.message).Add("exitStatus", job.status).Add("durationMs",
-                                                                         job.durationMs);
-    return line.Object();
+bool AppendAttempt(RecordFile& record, const JobResult& job) {
+    std::string error;
+    if (record.Append(AttemptJson(job), error)) return true;
+    std::cerr << "orvanectl: the record " << EscapeControlBytes(record.Path())
+              << " could not take the attempt's line: " << error << "; nothing was sent"
+              << std::endl;
+    return false;
 }
 
 void AppendRecord(RecordFile& record, JobResult& job) {
     std::string error;
-    if (!record.Append(RecordLine(job), error)) {
+    if (!record.Append(OperationJson(job), error)) {
         std::cerr << "orvanectl: the record " << EscapeControlBytes(record.Path())
                   << " was not written: " << error << std::endl;
         job.status = std::max(job.status, static_cast<int>(kBadInput));
     }
+}
+
+std::string TraceText(const AttemptTrace& trace) {
+    std::string text = "sent ";
+    if (trace.framesSent.empty()) text += "nothing";
+    for (size_t i = 0; i < trace.framesSent.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += trace.framesSent[i];
+    }
+    text += trace.ready ? "; YES seen" : "; YES not seen";
+    text += trace.confirmed ? ", SUCCESS seen" : ", SUCCESS not seen";
+    text += "; read-back " + (trace.readBack == "ran" ? std::string("ran") : trace.readBack);
+    return text;
 }
 
 void PrintJobText(const JobResult& job) {
@@ -147,6 +179,9 @@ void PrintJobText(const JobResult& job) {
     if (job.deviceRemoved) {
         std::cerr << "orvanectl: device removed during the exchange (USB bridge unplugged?); "
                      "reconnect it and try again\n";
+        if (job.command == "write") {
+            std::cerr << "orvanectl: the WRITE got this far: " << TraceText(job.trace) << '\n';
+        }
     }
 }
 

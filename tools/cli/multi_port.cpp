@@ -10,6 +10,7 @@
 #include "platform/printable_text.h"
 #include "tools/cli/child_process.h"
 #include "tools/cli/interrupt.h"
+#include "tools/cli/run_summary.h"
 #include "tools/cli/terminal.h"
 #include "tools/cli/text_format.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 struct PortRun {
     std::string port;
+    std::string code;        // the worker's outcome code
     ChildProcess child;
     std::string phase = "starting";
     int position = 0;
@@ -28,15 +30,19 @@ struct PortRun {
     int status = -1;
 };
 
-// The worker's command line for one port: the same command and options, one port.
-std::vector<std::string> WorkerArgs(const Options& options, const std::string& port) {
-    std::vector<std::string> args = {"--worker", "--port", port};
+// The worker's command line for one port: the same command and options, one port with its
+// values, and the run's id.
+std::vector<std::string> WorkerArgs(const Options& options, const PlanEntry& target,
+                                    const std::string& runId) {
+    std::vector<std::string> args = {"--worker", "--run-id", runId, "--port", target.port};
     if (options.trace) args.emplace_back("--trace");
     if (!options.record.empty()) args.insert(args.end(), {"--record", options.record});
+    if (!target.label.empty()) args.insert(args.end(), {"--label", target.label});
     args.push_back(options.command);
     if (options.command == "write") {
-        args.insert(args.end(), {"--rate", options.rate, "--freq", options.frequency});
+        args.insert(args.end(), {"--rate", target.rate, "--freq", target.frequency});
         if (!options.verify) args.emplace_back("--no-verify");
+        if (options.readFirst) args.emplace_back("--read-first");
     }
     return args;
 }
@@ -56,6 +62,8 @@ void TakeLine(PortRun& run, std::string_view line) {
     } else if (kind == "message") {
         run.ok = word() == "1";
         run.message = std::string(line);
+    } else if (kind == "outcome") {
+        run.code = std::string(word());
     } else if (kind == "json") {
         run.json = std::string(line);
     }
@@ -91,14 +99,17 @@ std::string WorkerMessageLine(bool ok, std::string_view message) {
 
 std::string WorkerJsonLine(std::string_view json) { return "json " + std::string(json); }
 
-int RunManyPorts(const Options& options) {
+std::string WorkerOutcomeLine(std::string_view code) { return "outcome " + std::string(code); }
+
+int RunManyPorts(const Options& options, const std::vector<PlanEntry>& targets,
+                 const std::string& runId) {
     ConsoleEventLoop loop;
     std::vector<std::unique_ptr<PortRun>> runs;
     size_t portWidth = 0;
-    for (const std::string& port : options.ports) {
+    for (const PlanEntry& target : targets) {
         runs.push_back(std::make_unique<PortRun>());
-        runs.back()->port = port;
-        portWidth = std::max(portWidth, EscapeControlBytes(port).size());
+        runs.back()->port = target.port;
+        portWidth = std::max(portWidth, EscapeControlBytes(target.port).size());
     }
     for (auto& run : runs) run->port = EscapeControlBytes(run->port);
 
@@ -128,7 +139,7 @@ int RunManyPorts(const Options& options) {
         PortRun& run = *runs[i];
         std::string error;
         const bool started = run.child.Start(
-            WorkerArgs(options, options.ports[i]), loop,
+            WorkerArgs(options, targets[i], runId), loop,
             [&run](const std::string& line) { TakeLine(run, line); },
             [&run, &ended] {
                 run.ended = true;
@@ -141,6 +152,7 @@ int RunManyPorts(const Options& options) {
             run.ok = false;
             run.message = "could not start: " + EscapeControlBytes(error);
             run.status = kPortFailed;
+            run.code = "no-result";
         }
     }
     draw();
@@ -168,26 +180,30 @@ int RunManyPorts(const Options& options) {
         }
     }
     int worst = kOk;
+    RunSummary summary;
+    summary.runId = runId;
+    summary.command = options.command;
+    summary.interruptedStatus = interrupted;
     std::vector<std::string> objects;
     for (size_t i = 0; i < runs.size(); ++i) {
         PortRun& run = *runs[i];
         if (run.status < 0) run.status = run.child.Wait();
         worst = std::max(worst, run.status);
-        objects.push_back(!run.json.empty()
-                              ? run.json
-                              : JsonFields()
-                                    .Add("port", options.ports[i])
-                                    .Add("command", options.command)
-                                    .Add("outcome", "no-result")
-                                    .Add("exitStatus", run.status)
-                                    .Object());
+        if (!run.json.empty()) {
+            objects.push_back(run.json);
+        }
+        summary.items.push_back({run.port, run.code.empty() ? "no-result" : run.code,
+                                 run.ok.has_value() ? run.message : "ended without a result",
+                                 run.status});
     }
+    summary.exitStatus = interrupted != 0 ? interrupted : worst;
     if (options.json) {
-        std::cout << JsonArray(objects) << std::endl;
-    } else if (live) {
-        draw();
+        for (const std::string& object : objects) std::cout << object << '\n';
+        std::cout << SummaryJson(summary) << std::endl;
     } else {
-        report();
+        if (live) draw();
+        else report();
+        std::cout << SummaryText(summary) << std::endl;
     }
     if (interrupted != 0) {
         std::cerr << "orvanectl: interrupted; every port is closed" << std::endl;

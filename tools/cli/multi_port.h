@@ -7,7 +7,8 @@
 //     its outcome;
 //   - otherwise one line per port as it ends ("COM3: success, verified"), on stdout when it
 //     went well, on stderr when not;
-//   - with --json, one array of the runs' objects in port order.
+//   - with --json, the runs' operation objects, one per line in port order.
+// Then the run's summary (tools/cli/run_summary.h), as a line of text or a JSON line.
 // Exit status: 0 when every port succeeded, otherwise the highest status of any port. An
 // interrupt (Ctrl-C, SIGTERM, SIGHUP, the console's events) reaches every run, each closes its
 // port and sends no frame after it; this one exits 128 + the signal once all have ended.
@@ -17,16 +18,22 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/cli/cli_options.h"
+#include "tools/cli/plan_file.h"
 
 namespace orvane::cli {
 
-int RunManyPorts(const Options& options);
+// `targets`: each port with the values to write (all alike unless a plan gave them); `runId`
+// is handed to every worker.
+int RunManyPorts(const Options& options, const std::vector<PlanEntry>& targets,
+                 const std::string& runId);
 
 // The worker's side of the lines. Each is one line of the worker's stdout.
 std::string WorkerProgressLine(std::string_view phase, int position);  // "progress write 45"
 std::string WorkerMessageLine(bool ok, std::string_view message);      // "message 1 success"
 std::string WorkerJsonLine(std::string_view json);                     // "json {...}"
+std::string WorkerOutcomeLine(std::string_view code);                  // "outcome verified"
 
 }  // namespace orvane::cli

@@ -1,5 +1,6 @@
 #include "tools/cli/port_job.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "protocol/setting_rules.h"
@@ -8,6 +9,7 @@
 #include "tools/cli/interrupt.h"
 #include "tools/cli/record_file.h"
 #include "tools/cli/job_report.h"
+#include "tools/cli/run_id.h"
 
 namespace orvane::cli {
 namespace {
@@ -30,11 +32,23 @@ std::string Megahertz(const std::string& frequency) {
     return frequency.substr(0, 3) + "." + frequency.substr(std::min<size_t>(3, frequency.size()));
 }
 
+bool IsComplete(const ReadResult& read) {
+    return read.outcome == ReadOutcome::kRead && IsKnownRateCode(read.fields.rateCode) &&
+           IsSevenDigits(read.fields.frequency);
+}
+
+// What the front end saw on the line, with what the WRITE's outcome proves: SUCCESS was
+// judged only if YES came before it.
+void MergeTrace(AttemptTrace& trace, const LineTrace& seen, WriteOutcome outcome) {
+    trace.framesSent = seen.framesSent;
+    trace.ready = seen.ready || outcome == WriteOutcome::kNotConfirmed ||
+                  outcome == WriteOutcome::kWritten;
+    trace.confirmed = seen.confirmed || outcome == WriteOutcome::kWritten;
+}
+
 // READ's result as the line to show, its completeness and its status.
 void JudgeRead(JobResult& job, const std::string& resultText) {
-    job.readComplete = job.read.outcome == ReadOutcome::kRead &&
-                       IsKnownRateCode(job.read.fields.rateCode) &&
-                       IsSevenDigits(job.read.fields.frequency);
+    job.readComplete = IsComplete(job.read);
     if (job.read.outcome != ReadOutcome::kRead) {
         job.message = job.read.status;
     } else if (!job.readComplete) {
@@ -58,6 +72,10 @@ bool IsReadBackEqual(const JobResult& job) {
 
 std::string VerifyMessage(const JobResult& job) {
     if (!job.verifyRan) {
+        if (job.verifyAsked) {
+            return std::string(job.write.status) +
+                   ", not verified: the read-back could not run (the port closed)";
+        }
         return std::string(job.write.status);
     }
     const std::string expected = job.rate + " / " + Megahertz(job.frequency);
@@ -77,21 +95,94 @@ std::string VerifyMessage(const JobResult& job) {
            Megahertz(held.frequency) + ", expected " + expected;
 }
 
-JobResult RunPortJob(const Options& options, const std::string& port,
-                     const JobSettings& settings) {
+JobResult NewJob(const Options& options, const std::string& port, const JobSettings& settings) {
     JobResult job;
-    job.command = options.command;
+    job.command = options.command == "read" ? "read" : "write";
+    job.runId = settings.runId.empty() ? NewRunId() : settings.runId;
+    job.attempt = settings.attempt;
+    job.label = settings.label;
     job.port = port;
     job.rate = options.rate;
     job.frequency = options.frequency;
-    const auto started = std::chrono::system_clock::now();
-    const auto startTick = std::chrono::steady_clock::now();
-    job.startedUtc = UtcTimestamp(started);
+    job.readFirst = job.command == "write" && options.readFirst;
+    job.verifyAsked = job.command == "write" && options.verify;
+    job.startTick = std::chrono::steady_clock::now();
+    job.startedUtc = UtcTimestamp(std::chrono::system_clock::now());
     if (const std::optional<std::string> path = ResolvePortName(port)) {
         job.device = *path;
     }
+    return job;
+}
 
-    const char* phase = options.command == "read" ? "read" : "write";
+bool BeginRecord(JobResult& job, RecordFile* record) {
+    if (record == nullptr) return true;
+    // The bridge is named in the attempt's line. Without a record it is looked up after the
+    // exchange, so that the first frame goes out without waiting for a scan of the system's
+    // serial devices.
+    if (!job.device.empty()) job.bridge = IdentifyDevice(job.device);
+    if (AppendAttempt(*record, job)) return true;
+    job.message = "the record could not take the attempt's line; nothing was sent";
+    job.recordRefused = true;
+    job.status = kBadInput;
+    job.endedUtc = UtcTimestamp(std::chrono::system_clock::now());
+    return false;
+}
+
+void RunJobExchanges(CliFrontEnd& ui, const Options& options, JobResult& job,
+                     const char*& phase) {
+    job.opened = true;
+    if (job.command == "read") {
+        phase = "read";
+        job.read = RunReadExchange(ui);
+        JudgeRead(job, ui.LastResultText());
+        job.status = job.ok ? kOk : kModuleFailed;
+        return;
+    }
+    if (job.readFirst) {
+        phase = "read";
+        job.before = RunReadExchange(ui);
+        job.beforeComplete = IsComplete(job.before);
+    }
+    phase = "write";
+    job.write = RunWriteExchange(ui);
+    if (job.write.outcome == WriteOutcome::kWritten && options.verify && ui.IsPortOpen()) {
+        job.verifyRan = true;
+        job.trace.readBack = "ran";
+        phase = "verify";
+        job.read = RunReadExchange(ui);
+        JudgeRead(job, ui.LastResultText());
+    }
+    const bool written = job.write.outcome == WriteOutcome::kWritten;
+    job.verified = job.verifyRan && IsReadBackEqual(job);
+    job.message = written ? VerifyMessage(job) : job.write.status;
+    // A read-back that was asked for and could not run (the device went away) is no success.
+    job.ok = written && (!job.verifyAsked || job.verified);
+    job.status = job.ok ? kOk : kModuleFailed;
+}
+
+void FinishJob(CliFrontEnd& ui, JobResult& job, RecordFile* record) {
+    job.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - job.startTick)
+                         .count();
+    job.endedUtc = UtcTimestamp(std::chrono::system_clock::now());
+    job.droppedChunks = ui.m_comm.RxDroppedChunks();
+    job.deviceRemoved = ui.DeviceRemoved();
+    MergeTrace(job.trace, ui.LineSeen(), job.write.outcome);
+    if (job.interrupted && job.trace.readBack == "ran") job.trace.readBack = "interrupted";
+    if (job.interrupted && job.command == "write") {
+        job.message = "interrupted (" + TraceText(job.trace) + ")";
+    }
+    if (!job.device.empty() && record == nullptr) job.bridge = IdentifyDevice(job.device);
+    if (job.deviceRemoved && !job.interrupted) job.status = std::max(job.status, int{kPortFailed});
+    if (record != nullptr) AppendRecord(*record, job);
+}
+
+JobResult RunPortJob(const Options& options, const std::string& port,
+                     const JobSettings& settings) {
+    JobResult job = NewJob(options, port, settings);
+    if (!BeginRecord(job, settings.record)) return job;
+
+    const char* phase = job.command == "read" ? "read" : "write";
     std::function<void(int)> progress;
     if (settings.progress) {
         progress = [&phase, &settings](int position) { settings.progress(phase, position); };
@@ -100,28 +191,17 @@ JobResult RunPortJob(const Options& options, const std::string& port,
                     .progressInterval = settings.progressInterval,
                     .trace = settings.trace,
                     .tracePrefix = settings.tracePrefix,
-                    .quiet = true});
-    ui.SetInputs(options.rate, options.frequency);
-    // What every end has in common: the figures the front end kept, and the record.
-    auto finish = [&] {
-        job.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now() - startTick)
-                             .count();
-        job.droppedChunks = ui.m_comm.RxDroppedChunks();
-        job.deviceRemoved = ui.DeviceRemoved();
-        // Looked up after the exchange, so that the first frame goes out without waiting for
-        // a scan of the system's serial devices.
-        if (!job.device.empty()) job.bridge = IdentifyDevice(job.device);
-        if (job.deviceRemoved) job.status = kPortFailed;
-        if (settings.record != nullptr) AppendRecord(*settings.record, job);
-    };
+                    .quiet = true,
+                    .portName = port});
+    ui.SetInputs(job.rate, job.frequency);
     InterruptGuard interrupts(ui);
+    interrupts.SetQuiet(settings.quietInterrupt);
     interrupts.SetBeforeExit([&](int status) {
         job.interrupted = true;
         job.ok = false;
         job.status = status;
         job.message = "interrupted";
-        finish();
+        FinishJob(ui, job, settings.record);
         if (settings.onInterrupted) settings.onInterrupted(job);
     });
 
@@ -129,30 +209,13 @@ JobResult RunPortJob(const Options& options, const std::string& port,
         job.openReason = OpenFailureReason(ui.m_comm, port);
         job.message = "Port Open Error: " + job.openReason;
         job.status = kPortFailed;
-        finish();
+        FinishJob(ui, job, settings.record);
         return job;
     }
-    job.opened = true;
-    if (options.command == "read") {
-        job.read = RunReadExchange(ui);
-        JudgeRead(job, ui.LastResultText());
-    } else {
-        job.write = RunWriteExchange(ui);
-        if (job.write.outcome == WriteOutcome::kWritten && options.verify && ui.IsPortOpen()) {
-            job.verifyRan = true;
-            phase = "verify";
-            job.read = RunReadExchange(ui);
-            JudgeRead(job, ui.LastResultText());
-        }
-        const bool written = job.write.outcome == WriteOutcome::kWritten;
-        job.verified = job.verifyRan && IsReadBackEqual(job);
-        job.message = written ? VerifyMessage(job) : job.write.status;
-        job.ok = written && (!job.verifyRan || job.verified);
-    }
+    RunJobExchanges(ui, options, job, phase);
     interrupts.ExitIfInterrupted();
     ui.m_comm.Close();  // while the signals are still taken by the guard
-    job.status = job.ok ? kOk : kModuleFailed;
-    finish();
+    FinishJob(ui, job, settings.record);
     return job;
 }
 

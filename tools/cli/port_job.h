@@ -1,16 +1,19 @@
-// One READ or WRITE on one port, start to end, as orvanectl runs it: open the port, run the
-// window's exchange, for a WRITE that the module confirms read the values back and compare
-// them (unless told not to), close the port, and append the operation to the record file
-// when there is one. What it found is returned for the caller to print; nothing is printed
+// One READ or WRITE on one port, start to end, as orvanectl runs it: with a record, append
+// the attempt's line and sync it before anything else (a record that cannot take it ends the
+// job with kBadInput and nothing sent); open the port, run the window's exchange (for a WRITE
+// with read-first, a READ before it), for a WRITE that the module confirms read the values
+// back and compare them (unless told not to), close the port, and append the outcome's line. What it found is returned for the caller to print; nothing is printed
 // here but the trace and the progress (through the settings).
 //
 // Main thread only. Ctrl-C, SIGTERM and SIGHUP end the program from inside (status 130, 143,
 // 129, tools/cli/interrupt.h), after the port is closed and the record written.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "exchange/read_exchange.h"
 #include "exchange/write_exchange.h"
@@ -19,14 +22,29 @@
 
 namespace orvane::cli {
 
+class CliFrontEnd;
 class RecordFile;
+
+// How far an attempt got: the frames that went out, in order ("PORT?", "COMMPASS?", "C1-C6",
+// "C7", "READ"), and what the module was seen to answer.
+struct AttemptTrace {
+    std::vector<std::string> framesSent;
+    bool ready = false;      // YES came after COMMPASS?
+    bool confirmed = false;  // SUCCESS came after C7
+    std::string readBack = "not-run";  // "not-run", "ran", or "interrupted" (cut short)
+};
 
 struct JobResult {
     std::string command;     // "read" or "write"
+    std::string runId;       // shared by every line of one command
+    int attempt = 1;         // which attempt on this port in the run (a station counts modules)
+    std::string label;       // the plan's label for the port; may be empty
     std::string port;        // as given
     std::string device;      // the device path it resolved to; empty when it resolved to none
     BridgeIdentity bridge;   // what the system knows of the device
     std::string startedUtc;  // "2026-12-17T08:01:32.123Z"
+    std::chrono::steady_clock::time_point startTick;
+    std::string endedUtc;
     int64_t durationMs = 0;
 
     bool opened = false;
@@ -37,7 +55,13 @@ struct JobResult {
     WriteResult write;       // write
     ReadResult read;         // read, or the write's read-back
     bool readComplete = false;  // the read's code is "5" or "1" and its frequency seven digits
+    bool readFirst = false;  // write: the module's values were read before the WRITE
+    ReadResult before;       // what that read found
+    bool beforeComplete = false;
+    AttemptTrace trace;
+    bool verifyAsked = false;  // write: a read-back was asked for
     bool verifyRan = false;
+    bool recordRefused = false;  // the record could not take the attempt's line
     bool verified = false;
 
     bool deviceRemoved = false;
@@ -57,12 +81,31 @@ struct JobSettings {
     bool trace = false;
     std::string tracePrefix;
     RecordFile* record = nullptr;  // where to append the operation; may be null
+    std::string runId;             // the run's id (made here when empty)
+    int attempt = 1;
+    std::string label;
     // Called with what was found when an interrupt ends the program, after the port is closed
     // and the record written; may be empty.
     std::function<void(const JobResult&)> onInterrupted;
+    bool quietInterrupt = false;  // a worker: the parent says "interrupted" once for the run
 };
 
 JobResult RunPortJob(const Options& options, const std::string& port, const JobSettings& settings);
+
+// The steps of RunPortJob, for a caller that keeps the port open across jobs (a station).
+// A job for `port` with its ids, start time and device; the command is "read" for read,
+// "write" otherwise.
+JobResult NewJob(const Options& options, const std::string& port, const JobSettings& settings);
+// With a record: names the bridge and appends the attempt's line. False when the record
+// could not take it (the job then holds its end: record-error, kBadInput); nothing may be sent.
+bool BeginRecord(JobResult& job, RecordFile* record);
+// On the open port: (READ before,) READ or WRITE, and the read-back; sets the message, ok and
+// the status. `phase` follows the stage for the progress callback.
+void RunJobExchanges(CliFrontEnd& ui, const Options& options, JobResult& job,
+                     const char*& phase);
+// The figures the front end kept (time, dropped chunks, removal, what went over the line),
+// the bridge, and the operation's record line.
+void FinishJob(CliFrontEnd& ui, JobResult& job, RecordFile* record);
 
 // True when the read-back holds the data-rate code and frequency that the WRITE sent. Pure.
 bool IsReadBackEqual(const JobResult& job);

@@ -111,6 +111,18 @@ int Main(int argc, char** argv) {
     auto* storeOption = faults->add_option(
         "--store-frequency", storeFrequency,
         "confirm a WRITE with SUCCESS but store this frequency instead of the one sent");
+    auto* bridge = app.add_option_group(
+        "Bridge", "a module plugged into and pulled from a bridge that stays connected");
+    bridge->add_flag("--unplugged", options.plugging.startUnplugged,
+                     "start with no module behind the bridge");
+    std::vector<std::string> plugSteps;
+    bridge->add_option("--plug", plugSteps,
+                       "plug changes as MS:on or MS:off after start (a fresh module at each on)")
+        ->delimiter(',');
+    std::string swap;
+    bridge->add_option("--swap", swap,
+                       "an operator: pull the module MS after the last frame it got other than "
+                       "PORT?, plug a fresh one GAP ms later (MS[:GAP], GAP 1000 if not given)");
     app.footer("--exec [--] CMD [ARGS...]  (last) run CMD with ORVANE_COM1 set to the pty and\n"
                "                            exit with its status");
     // Everything after --exec (and an optional --) is the command, untouched by the parser.
@@ -134,6 +146,30 @@ int Main(int argc, char** argv) {
     if (*hangMs) options.faults.hangUpAfterMs = hangUpMs;
     if (*hangFrame) options.faults.hangUpAfterFrame = hangUpFrame;
     if (*storeOption) options.faults.storeFrequency = storeFrequency;
+    for (const std::string& step : plugSteps) {
+        const size_t colon = step.find(':');
+        const std::string state = colon == std::string::npos ? "" : step.substr(colon + 1);
+        if (colon == 0 || colon == std::string::npos || colon > 9 ||
+            (state != "on" && state != "off") ||
+            step.find_first_not_of("0123456789") != colon) {
+            std::cerr << "orvane-sim: --plug " << step << ": give MS:on or MS:off\n";
+            return 2;
+        }
+        options.plugging.schedule.emplace_back(std::stoul(step.substr(0, colon)), state == "on");
+    }
+    if (!swap.empty()) {
+        const size_t colon = swap.find(':');
+        const std::string ms = swap.substr(0, colon);
+        const std::string gap = colon == std::string::npos ? "1000" : swap.substr(colon + 1);
+        if (ms.empty() || gap.empty() || ms.find_first_not_of("0123456789") != std::string::npos ||
+            gap.find_first_not_of("0123456789") != std::string::npos || ms.size() > 9 ||
+            gap.size() > 9) {
+            std::cerr << "orvane-sim: --swap " << swap << ": give MS or MS:GAP\n";
+            return 2;
+        }
+        options.plugging.swapAfterMs = static_cast<uint32_t>(std::stoul(ms));
+        options.plugging.swapGapMs = static_cast<uint32_t>(std::stoul(gap));
+    }
 
     const auto start = std::chrono::steady_clock::now();
     std::ofstream log;

@@ -57,6 +57,9 @@ struct SimModule::Impl {
     Clock::time_point lineFree{};  // when the simulated line has sent its last queued byte
     bool hungUp = false;
     bool hangUpRequested = false;
+    bool plugged = true;
+    uint32_t modulesPlugged = 1;
+    std::vector<std::pair<Clock::time_point, bool>> plugEvents;  // due changes, any order
     std::atomic<bool> flooding{false};      // relaxed: a request, read at the next pass
     std::atomic<uint64_t> floodBytes{0};    // relaxed: a statistic
 
@@ -115,16 +118,49 @@ struct SimModule::Impl {
         return options.faults.only.empty() || options.faults.only == kind;
     }
 
+    void PlugLocked(bool on) {
+        if (on == plugged) return;
+        plugged = on;
+        if (on) {
+            ++modulesPlugged;
+            rateCode = options.rateCode;
+            frequency = options.frequency;
+        } else {
+            outgoing.clear();  // what the module was sending goes with it
+        }
+        changed.notify_all();
+    }
+
+    // Applies the plug changes that are due; returns when the next one is due.
+    std::optional<Clock::time_point> PlugDueLocked(Clock::time_point now) {
+        std::sort(plugEvents.begin(), plugEvents.end());
+        while (!plugEvents.empty() && plugEvents.front().first <= now) {
+            PlugLocked(plugEvents.front().second);
+            plugEvents.erase(plugEvents.begin());
+        }
+        if (plugEvents.empty()) return std::nullopt;
+        return plugEvents.front().first;
+    }
+
     // Answers one complete frame (junk before its SOH included). Lock held.
     void HandleFrameLocked(const std::string& frame, Clock::time_point now) {
         frames.push_back(frame);
         RecordLocked({SimRecord::Kind::kReceived, now, frame});
         changed.notify_all();
-        const size_t soh = frame.find(SOH);
-        if (soh == std::string::npos) {
+        // The frame starts at its last SOH: what stands before is the rest of a frame the host
+        // never finished.
+        const size_t soh = frame.rfind(SOH);
+        if (soh == std::string::npos || !plugged) {
             return;
         }
         const std::string body = frame.substr(soh + 1, frame.size() - soh - 3);
+        if (body != "PORT?" && options.plugging.swapAfterMs) {
+            const auto pull = now + std::chrono::milliseconds(*options.plugging.swapAfterMs);
+            plugEvents.clear();  // the operator's last plan gives way to this one
+            plugEvents.emplace_back(pull, false);
+            plugEvents.emplace_back(pull + std::chrono::milliseconds(options.plugging.swapGapMs),
+                                    true);
+        }
         std::string kind;
         std::string answer;
         if (body == "PORT?") {
@@ -221,14 +257,17 @@ struct SimModule::Impl {
         std::optional<Clock::time_point> nextDue;
         while (!stop.load(std::memory_order_acquire)) {
             Clock::time_point now = Clock::now();
+            std::optional<Clock::time_point> plugDue;
             {
                 std::lock_guard lock(mutex);
                 if (hangUpRequested || (hangUpAt && now >= *hangUpAt)) {
                     HangUpLocked();
                 }
+                plugDue = PlugDueLocked(now);
             }
             nextDue = masterFd >= 0 ? WriteDue(now) : std::nullopt;
             std::optional<Clock::time_point> wake = nextDue;
+            if (plugDue && (!wake || *plugDue < *wake)) wake = plugDue;
             if (hangUpAt && !hungUp && (!wake || *hangUpAt < *wake)) {
                 wake = hangUpAt;
             }
@@ -269,6 +308,10 @@ SimModule::SimModule(SimOptions options) : m_impl(std::make_unique<Impl>()) {
     m_impl->rateCode = m_impl->options.rateCode;
     m_impl->frequency = m_impl->options.frequency;
     m_impl->flooding.store(m_impl->options.faults.flood, std::memory_order_relaxed);
+    if (m_impl->options.plugging.startUnplugged) {
+        m_impl->plugged = false;
+        m_impl->modulesPlugged = 0;
+    }
 }
 
 SimModule::~SimModule() { Stop(); }
@@ -299,6 +342,9 @@ bool SimModule::Start() {
         return false;
     }
     impl.started = Clock::now();
+    for (const auto& [ms, plugged] : impl.options.plugging.schedule) {
+        impl.plugEvents.emplace_back(impl.started + std::chrono::milliseconds(ms), plugged);
+    }
     impl.thread = std::thread([&impl] { impl.Serve(); });
     return true;
 }
@@ -343,6 +389,21 @@ void SimModule::SetFlood(bool on) {
 
 uint64_t SimModule::FloodBytes() const {
     return m_impl->floodBytes.load(std::memory_order_relaxed);
+}
+
+void SimModule::SetPlugged(bool plugged) {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->PlugLocked(plugged);
+}
+
+bool SimModule::IsPlugged() const {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->plugged;
+}
+
+uint32_t SimModule::ModulesPlugged() const {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->modulesPlugged;
 }
 
 std::vector<SimRecord> SimModule::Records() const {

@@ -10,6 +10,10 @@
 // change the answers so that every outcome of the exchanges can be produced on demand; a flood
 // stands for a faulty device that sends faster than any line.
 //
+// A frame is what ends in ETX EOT; it starts at the last SOH before that, so that the rest of
+// a frame cut short (a host killed while writing) is dropped and the next frame is answered
+// on its own.
+//
 // Every frame received and every answer sent is recorded with its time; Frames() and the
 // wait helpers may be called from any thread.
 #pragma once
@@ -54,11 +58,26 @@ struct SimRecord {
     std::string bytes;
 };
 
+// A module plugged into (and pulled from) a bridge that stays connected to the host: while no
+// module is plugged in, the frames that reach the bridge are recorded but nothing answers.
+// Each plug-in is a fresh module with the initial values.
+struct SimPlugging {
+    bool startUnplugged = false;
+    // Changes at these times after Start: {ms, plugged}, in any order.
+    std::vector<std::pair<uint32_t, bool>> schedule;
+    // An operator at a station: the module is pulled this long after the last frame it got
+    // that was not PORT? (the station has done with it), and a fresh one is plugged in
+    // `swapGapMs` later.
+    std::optional<uint32_t> swapAfterMs;
+    uint32_t swapGapMs = 1000;
+};
+
 struct SimOptions {
     bool pace = true;
     std::string rateCode = "5";
     std::string frequency = "4575750";
     SimFaults faults;
+    SimPlugging plugging;
     // Called on the serving thread (or the caller of SendRaw) as each record is made, with the
     // module's lock held: keep it short and do not call back into the module.
     std::function<void(const SimRecord&)> onRecord;
@@ -85,6 +104,11 @@ public:
     void SetFlood(bool on);
     // Filler bytes sent so far by the flood.
     uint64_t FloodBytes() const;
+    // Plugs a fresh module in (with the initial values) or pulls it out.
+    void SetPlugged(bool plugged);
+    bool IsPlugged() const;
+    // How many modules have been plugged in so far (the first counts when it starts plugged).
+    uint32_t ModulesPlugged() const;
 
     std::vector<SimRecord> Records() const;
     std::vector<std::string> ReceivedFrames() const;

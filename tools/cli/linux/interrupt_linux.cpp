@@ -9,7 +9,12 @@
 
 namespace orvane::cli {
 
-void PrepareProcessSignals() { ::signal(SIGPIPE, SIG_IGN); }
+// A file grown past its size limit fails its write (EFBIG) instead of ending the program: the
+// record then reports it as it reports a full disk.
+void PrepareProcessSignals() {
+    ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
+}
 
 struct InterruptWatch::State {
     ConsoleEventLoop& loop;

@@ -1,6 +1,9 @@
 // The record file on POSIX: O_APPEND, flock around each line, fsync before the lock goes.
+// Opened without following a link and without waiting, and used only when it is a regular
+// file that no other user could have planted.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +34,27 @@ bool LockExclusive(int fd, std::string& error) {
     }
 }
 
+// Why an opened record must not be used: not a regular file, or a file of another user in a
+// folder where anyone may create files (a sticky, world-writable folder such as /tmp), which
+// that user could have put there for us to write into. Empty when it may be used.
+std::string RecordFileRefusal(int fd, const std::string& path) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return std::string("cannot look at it: ") + std::generic_category().message(errno);
+    }
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    const std::string folder = path.find('/') == std::string::npos
+                                   ? "."
+                                   : (path.rfind('/') == 0 ? "/" : path.substr(0, path.rfind('/')));
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 &&
+        (dir.st_mode & S_IWOTH) != 0 && st.st_uid != ::geteuid() && st.st_uid != dir.st_uid) {
+        return "it belongs to another user (uid " + std::to_string(st.st_uid) +
+               ") in a folder anyone can write to; use a file of your own";
+    }
+    return "";
+}
+
 }  // namespace
 
 struct RecordFile::OsState {
@@ -45,16 +69,35 @@ RecordFile::~RecordFile() {
 
 bool RecordFile::Open(const std::string& path, std::string& error) {
     m_path = path;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    // No link is followed (one planted in a shared folder must not redirect the record), and
+    // the open never waits (a fifo with no reader would hold it forever).
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW |
+                              O_NONBLOCK,
+                          0644);
     if (fd < 0) {
-        error = std::string("cannot open it: ") + std::generic_category().message(errno);
+        const int code = errno;
+        struct stat st {};
+        if (code == ELOOP || (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))) {
+            error = "it is a symbolic link; give the file it points to";
+        } else if (code == ENXIO) {
+            error = "it is not a regular file (a fifo or a socket)";
+        } else {
+            error = std::string("cannot open it: ") + std::generic_category().message(code);
+        }
         return false;
     }
-    if (!LockExclusive(fd, error)) {
+    std::string refused = RecordFileRefusal(fd, path);
+    if (refused.empty() && !LockExclusive(fd, refused)) {
+        // refused holds the lock's reason
+    }
+    if (!refused.empty()) {
+        error = refused;
         ::close(fd);
         return false;
     }
     ::flock(fd, LOCK_UN);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m_os->fd = fd;
     return true;
 }

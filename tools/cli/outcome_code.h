@@ -1,0 +1,38 @@
+// The stable outcome codes of orvanectl's operations, as --json and the record carry them.
+// A code never changes its meaning; new ones may be added. Pure functions; any thread.
+//
+//   read               READ gave a data-rate code and a seven-digit frequency
+//   incomplete         READ's reply passed its checks but the values are not whole
+//   verified           WRITE confirmed and the read-back holds what was sent
+//   written            WRITE confirmed, no read-back asked for (--no-verify)
+//   verify-mismatch    WRITE confirmed, the read-back holds other values
+//   verify-incomplete  WRITE confirmed, the read-back's values are not whole
+//   verify-no-reply    WRITE confirmed, the read-back failed its checks
+//   refused            the frequency was refused before the port was touched
+//   not-ready          no YES to COMMPASS?          (window: "<!> Please confirm 'Zuv'")
+//   not-confirmed      no SUCCESS after C7          ("<!> Failed to Receive success")
+//   no-reply           READ's reply did not begin with SOH ("<!> Please confirm 'Zuv")
+//   not-a-module       READ's reply lacked ZEZOZID  ("<!> Not a RF Moudle")
+//   data-error         READ's reply held no data    ("<!> Data Error")
+//   port-open-error    the port did not open        ("Port Open Error")
+//   removed            the device went away before the operation could end well
+//   interrupted        Ctrl-C, SIGTERM or SIGHUP ended it
+//   record-error       the record could not take the attempt's line; nothing was sent
+//   no-result          a worker ended without saying how its port went
+#pragma once
+
+#include <string_view>
+
+#include "tools/cli/port_job.h"
+
+namespace orvane::cli {
+
+std::string_view OutcomeCode(const JobResult& job);
+
+// The code of a READ's result (also used for a read-back and a read before a WRITE).
+std::string_view ReadOutcomeCode(const ReadResult& read, bool complete);
+
+// The codes that count as success.
+bool IsSuccessCode(std::string_view code);
+
+}  // namespace orvane::cli

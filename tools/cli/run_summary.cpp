@@ -1,0 +1,101 @@
+#include "tools/cli/run_summary.h"
+
+#include <algorithm>
+#include <map>
+
+#include "tools/cli/job_report.h"
+#include "tools/cli/outcome_code.h"
+#include "tools/cli/text_format.h"
+
+namespace orvane::cli {
+namespace {
+
+// The success codes in a fixed order, each with its count.
+std::vector<std::pair<std::string, int>> SuccessCounts(const RunSummary& summary) {
+    std::vector<std::pair<std::string, int>> counts;
+    for (const char* code : {"verified", "written", "read"}) {
+        int n = 0;
+        for (const SummaryItem& item : summary.items) n += item.code == code ? 1 : 0;
+        if (n > 0) counts.emplace_back(code, n);
+    }
+    return counts;
+}
+
+}  // namespace
+
+std::string SummaryText(const RunSummary& summary) {
+    std::string text;
+    for (const auto& [code, n] : SuccessCounts(summary)) {
+        if (!text.empty()) text += ", ";
+        text += std::to_string(n) + " " + code;
+    }
+    // Failures alike (one port, one line) are named once, with how often they came.
+    std::vector<std::pair<std::string, int>> failed;
+    size_t failures = 0;
+    for (const SummaryItem& item : summary.items) {
+        if (IsSuccessCode(item.code)) continue;
+        ++failures;
+        const std::string named = item.port + " (" + item.message + ")";
+        auto same = std::find_if(failed.begin(), failed.end(),
+                                 [&named](const auto& f) { return f.first == named; });
+        if (same == failed.end()) {
+            failed.emplace_back(named, 1);
+        } else {
+            ++same->second;
+        }
+    }
+    if (text.empty() && failed.empty()) text = "nothing done";
+    if (!failed.empty()) {
+        if (!text.empty()) text += ", ";
+        text += std::to_string(failures) + " failed: ";
+        for (size_t i = 0; i < failed.size(); ++i) {
+            if (i > 0) text += ", ";
+            text += failed[i].first;
+            if (failed[i].second > 1) text += " x" + std::to_string(failed[i].second);
+        }
+    }
+    if (summary.interruptedStatus != 0) text += "; interrupted";
+    return text;
+}
+
+std::string SummaryJson(const RunSummary& summary) {
+    std::map<std::string, int> byCode;
+    for (const SummaryItem& item : summary.items) ++byCode[item.code];
+    JsonFields counts;
+    for (const auto& [code, n] : byCode) counts.Add(code, n);
+    std::vector<std::string> failed;
+    for (const SummaryItem& item : summary.items) {
+        if (IsSuccessCode(item.code)) continue;
+        failed.push_back(JsonFields()
+                             .Add("port", item.port)
+                             .Add("outcome", item.code)
+                             .Add("message", item.message)
+                             .Add("exitStatus", item.exitStatus)
+                             .Object());
+    }
+    JsonFields json;
+    json.Add("schema", kSchemaVersion)
+        .Add("entry", "summary")
+        .Add("run", summary.runId)
+        .Add("command", summary.command)
+        .Add("operations", static_cast<int>(summary.items.size()))
+        .AddRaw("counts", counts.Object())
+        .AddRaw("failed", JsonArray(failed))
+        .Add("interrupted", summary.interruptedStatus != 0)
+        .Add("exitStatus", summary.exitStatus)
+        .Add("text", SummaryText(summary));
+    if (!summary.perPort.empty()) {
+        std::vector<std::string> ports;
+        for (const auto& [port, tally] : summary.perPort) {
+            ports.push_back(JsonFields()
+                                .Add("port", port)
+                                .Add("verified", tally.first)
+                                .Add("failed", tally.second)
+                                .Object());
+        }
+        json.AddRaw("ports", JsonArray(ports));
+    }
+    return json.Object();
+}
+
+}  // namespace orvane::cli

@@ -1,0 +1,72 @@
+#include "tools/cli/station_display.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "platform/printable_text.h"
+#include "tools/cli/terminal.h"
+
+namespace orvane::cli {
+namespace {
+
+std::string Padded(const std::string& text, size_t width) {
+    return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
+}
+
+}  // namespace
+
+StationDisplay::StationDisplay(bool json, size_t portWidth)
+    : m_json(json),
+      m_terminal(!json && IsTerminal(stdout) && EnableTerminalEscapes(stdout)),
+      m_portWidth(portWidth) {}
+
+std::string StationDisplay::ModuleText(const StationModule& module, size_t portWidth) {
+    std::string text = Padded(EscapeControlBytes(module.port), portWidth) + "  " +
+                       Padded("#" + std::to_string(module.attempt), 4) + "  ";
+    if (module.ok) {
+        text += module.values + "  " + module.code;
+    } else if (module.code == "interrupted") {
+        return text + "INTERRUPTED: " + EscapeControlBytes(module.message) + " - check the module";
+    } else {
+        text += "FAILED: " + EscapeControlBytes(module.message);
+    }
+    return text + " - replace the module";
+}
+
+void StationDisplay::State(const std::string& port, const std::string& state) {
+    if (m_json) return;
+    const char* words = state == "waiting"     ? "waiting for a module"
+                        : state == "no-bridge" ? "the bridge is gone; plug it back in"
+                                               : nullptr;
+    if (words == nullptr) return;
+    std::cout << Padded(EscapeControlBytes(port), m_portWidth) << "  " << words << std::endl;
+}
+
+void StationDisplay::Module(const StationModule& module) {
+    if (m_json) {
+        std::cout << module.json << std::endl;
+        return;
+    }
+    const std::string text = ModuleText(module, m_portWidth);
+    if (m_terminal) {
+        // Bell, reverse video in green (done) or red (failed), then back to normal.
+        std::cout << '\a' << (module.ok ? "\x1b[7;32m" : "\x1b[7;31m") << text << "\x1b[0m"
+                  << std::endl;
+    } else {
+        std::cout << text << std::endl;
+    }
+}
+
+void StationDisplay::Summary(const RunSummary& summary) {
+    if (m_json) {
+        std::cout << SummaryJson(summary) << std::endl;
+        return;
+    }
+    for (const auto& [port, tally] : summary.perPort) {
+        std::cout << Padded(port, m_portWidth) << "  " << tally.first
+                  << " verified, " << tally.second << " failed" << std::endl;
+    }
+    std::cout << SummaryText(summary) << std::endl;
+}
+
+}  // namespace orvane::cli
