@@ -8,9 +8,12 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "protocol/frames.h"
+#include "tests/support/schema_check.h"
 #include "tests/support/spawn.h"
 #include "tests/support/wait_until.h"
 #include "tests/test_names.h"
@@ -168,6 +171,86 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptAroundThePair, ::testing::Values(SIGI
                                                 : row.param == SIGTERM ? "Term"
                                                                        : "Hup");
                          });
+
+// Killed without a word (SIGKILL) at each stage of a WRITE: the record holds the attempt's
+// line, whole, and nothing else of it. A module is never programmed without a trace.
+class KilledDuringWrite : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(KilledDuringWrite, TheAttemptIsOnTheDiskBeforeItsFirstFrame) {
+    const size_t frames = GetParam();
+    char pattern[] = "/tmp/orvane-kill-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string record = std::string(pattern) + "/record.jsonl";
+    {
+        KillingModule sim(SIGKILL, frames);
+        std::vector<std::string> argv = {ORVANECTL_PATH, "--port", sim.module->SlavePath(),
+                                         "--record", record};
+        argv.insert(argv.end(), kWrite.begin(), kWrite.end());
+        const test::Spawned program = test::Spawn(argv);
+        sim.SetProgram(program.pid);
+        EXPECT_EQ(test::WaitExit(program.pid), 128 + SIGKILL);
+    }
+    std::ifstream in(record);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(pattern);
+    const auto lines = test::JsonLines(text);
+    ASSERT_EQ(lines.size(), 1u) << text;
+    EXPECT_EQ(test::Field(lines[0], "entry"), "attempt");
+    EXPECT_EQ(text.back(), '\n') << "a whole line";
+    EXPECT_EQ(test::SchemaProblems(text), "");
+}
+
+// As the module receives COMMPASS?, C1-C6 + C7 (the third frame), the read-back's PORT?.
+INSTANTIATE_TEST_SUITE_P(Stages, KilledDuringWrite, ::testing::Values(1u, 3u, 4u),
+                         [](const ::testing::TestParamInfo<size_t>& row) {
+                             return "AfterFrame" + std::to_string(row.param);
+                         });
+
+// Ctrl-C during a WRITE: the terminal and the record say how far it got.
+TEST(InterruptedWrite, SaysWhichFramesWentOutAndWhatCameBack) {
+    const struct {
+        const char* name;
+        size_t frames;
+        const char* said;
+        const char* trace;
+    } rows[] = {
+        {"CommpassWait", 1, "interrupted (sent COMMPASS?; YES not seen, SUCCESS not seen; "
+                            "read-back not run)",
+         "\"framesSent\":[\"COMMPASS?\"],\"ready\":false,\"confirmed\":false,\"readBack\":"
+         "\"not-run\""},
+        {"ReadBack", 4, "interrupted (sent COMMPASS?, C1-C6, C7, PORT?; YES seen, SUCCESS seen; "
+                        "read-back cut short)",
+         "\"framesSent\":[\"COMMPASS?\",\"C1-C6\",\"C7\",\"PORT?\"],\"ready\":true,"
+         "\"confirmed\":true,\"readBack\":\"interrupted\""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        char pattern[] = "/tmp/orvane-int-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const std::string record = std::string(pattern) + "/record.jsonl";
+        std::string err;
+        {
+            KillingModule sim(SIGINT, row.frames);
+            std::vector<std::string> argv = {ORVANECTL_PATH, "--port", sim.module->SlavePath(),
+                                             "--record", record};
+            argv.insert(argv.end(), kWrite.begin(), kWrite.end());
+            const test::Spawned program = test::Spawn(argv, {.captureErr = true});
+            sim.SetProgram(program.pid);
+            err = test::ReadAll(program.err);
+            EXPECT_EQ(test::WaitExit(program.pid), 130);
+        }
+        std::ifstream in(record);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        std::filesystem::remove_all(pattern);
+        EXPECT_NE(err.find(row.said), std::string::npos) << err;
+        const auto lines = test::JsonLines(text);
+        ASSERT_EQ(lines.size(), 2u) << text;
+        EXPECT_EQ(test::Field(lines[1], "outcome"), "interrupted");
+        EXPECT_NE(lines[1].find(row.trace), std::string::npos) << lines[1];
+        EXPECT_EQ(test::SchemaProblems(text), "");
+    }
+}
 
 // The time of a trace line ("[    123 ms] TX ..."); kNoTime for a line without one (the result,
 // written right after the last trace line).

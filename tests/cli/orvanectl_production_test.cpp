@@ -8,10 +8,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "tests/support/fast_module.h"
 #include "tests/support/json_check.h"
+#include "tests/support/schema_check.h"
 #include "tests/support/run_process.h"
 #include "tests/support/spawn.h"
 
@@ -50,32 +52,32 @@ protected:
     std::string m_dir;
 };
 
-TEST_F(Production, RecordHoldsTheOperationWithWhatWasAskedAndReadBack) {
+TEST_F(Production, RecordHoldsTheAttemptThenTheOperationWithWhatWasAskedAndReadBack) {
     const auto module = test::StartFastModule();
     const std::string record = m_dir + "/record.jsonl";
     const auto r = RunProcess({ORVANECTL_PATH, "--port", module->SlavePath(), "--record", record,
                                "write", "--rate", "1200", "--freq", "4200000"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto lines = Lines(record);
-    ASSERT_EQ(lines.size(), 1u);
-    const std::string& line = lines.front();
-    EXPECT_TRUE(test::IsJson(line)) << line;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(test::SchemaProblems(lines[0] + "\n" + lines[1]), "");
+    EXPECT_EQ(test::Field(lines[0], "entry"), "attempt");
+    EXPECT_EQ(test::Field(lines[1], "entry"), "operation");
+    for (const char* key : {"run", "attempt", "port", "time"}) {
+        EXPECT_EQ(test::Field(lines[0], key), test::Field(lines[1], key)) << key;
+    }
+    const std::string& line = lines[1];
     for (const std::string& part : std::vector<std::string>{
-             "\"host\":\"", "\"program\":\"orvanectl\"", "\"version\":\"1.0.0\"",
-          "\"device\":\"" + module->SlavePath() + "\"", "\"operation\":\"write\"",
-          "\"asked\":{\"rate\":\"1200\",\"frequency\":\"4200000\"}",
-          "\"rateCode\":\"1\",\"frequency\":\"4200000\",\"complete\":true",
-          "\"outcome\":\"success, verified\"", "\"exitStatus\":0", "\"durationMs\":"}) {
+             "\"host\":\"", "\"program\":\"orvanectl\"", "\"programVersion\":\"1.0.0\"",
+             "\"device\":\"" + module->SlavePath() + "\"", "\"command\":\"write\"",
+             "\"requested\":{\"rate\":1200,\"frequency\":4200000,\"mhz\":\"420.0000\"}",
+             "\"values\":{\"rate\":1200,\"frequency\":4200000,\"mhz\":\"420.0000\"}",
+             "\"outcome\":\"verified\"", "\"text\":\"success\"",
+             "\"message\":\"success, verified\"", "\"verified\":true", "\"exitStatus\":0",
+             "\"framesSent\":[\"COMMPASS?\",\"C1-C6\",\"C7\",\"PORT?\",\"READ\"]",
+             "\"ready\":true,\"confirmed\":true,\"readBack\":\"ran\""}) {
         EXPECT_TRUE(Contains(line, part)) << part << " in " << line;
     }
-    // "2026-12-17T08:01:32.123Z"
-    const size_t at = line.find("\"time\":\"");
-    ASSERT_NE(at, std::string::npos);
-    const std::string time = line.substr(at + 8, 24);
-    EXPECT_EQ(time.size(), 24u);
-    EXPECT_EQ(time[10], 'T');
-    EXPECT_EQ(time[19], '.');
-    EXPECT_EQ(time[23], 'Z');
 }
 
 TEST_F(Production, EightProcessesShareOneRecordAndNoLineIsLostOrTorn) {
@@ -88,15 +90,18 @@ TEST_F(Production, EightProcessesShareOneRecordAndNoLineIsLostOrTorn) {
     }
     for (const test::Spawned& program : programs) EXPECT_EQ(test::WaitExit(program.pid), 0);
     const auto lines = Lines(record);
-    ASSERT_EQ(lines.size(), 8u);
-    std::set<std::string> devices;
+    ASSERT_EQ(lines.size(), 16u);
+    std::string all;
+    std::map<std::string, std::vector<std::string>> entriesByDevice;
     for (const std::string& line : lines) {
-        EXPECT_TRUE(test::IsJson(line)) << line;
-        const size_t at = line.find("\"device\":\"");
-        ASSERT_NE(at, std::string::npos);
-        devices.insert(line.substr(at, line.find('"', at + 10) - at));
+        all += line + "\n";
+        entriesByDevice[test::Field(line, "device")].push_back(test::Field(line, "entry"));
     }
-    EXPECT_EQ(devices.size(), 8u) << "every process's line, once";
+    EXPECT_EQ(test::SchemaProblems(all), "");
+    EXPECT_EQ(entriesByDevice.size(), 8u) << "every process's lines";
+    for (const auto& [device, entries] : entriesByDevice) {
+        EXPECT_EQ(entries, (std::vector<std::string>{"attempt", "operation"})) << device;
+    }
 }
 
 TEST_F(Production, RecordThatCannotBeWrittenStopsTheRunBeforeAnyFrame) {
@@ -110,7 +115,7 @@ TEST_F(Production, RecordThatCannotBeWrittenStopsTheRunBeforeAnyFrame) {
     EXPECT_TRUE(module->ReceivedFrames().empty());
 }
 
-TEST_F(Production, SeveralPortsEachGetTheirOwnOutcomeAndTheWorstStatus) {
+TEST_F(Production, SeveralPortsEachGetTheirOwnOutcomeTheWorstStatusAndOneSummary) {
     const auto good = Modules(2);
     const auto silent = test::StartFastModule({.silent = true});
     const std::string record = m_dir + "/batch.jsonl";
@@ -124,17 +129,34 @@ TEST_F(Production, SeveralPortsEachGetTheirOwnOutcomeAndTheWorstStatus) {
     }
     EXPECT_TRUE(Contains(r.err, silent->SlavePath() + ": <!> Please confirm 'Zuv'")) << r.err;
     EXPECT_EQ(silent->ReceivedFrames().size(), 1u);
+    EXPECT_TRUE(Contains(r.out, "2 verified, 1 failed: " + silent->SlavePath() +
+                                    " (<!> Please confirm 'Zuv')\n"))
+        << r.out;
     const auto lines = Lines(record);
-    EXPECT_EQ(lines.size(), 3u);
-    for (const std::string& line : lines) EXPECT_TRUE(test::IsJson(line)) << line;
+    ASSERT_EQ(lines.size(), 6u);
+    std::string all;
+    std::set<std::string> runs;
+    for (const std::string& line : lines) {
+        all += line + "\n";
+        runs.insert(test::Field(line, "run"));
+        EXPECT_EQ(test::Field(line, "attempt"), "1") << line;
+    }
+    EXPECT_EQ(test::SchemaProblems(all), "");
+    EXPECT_EQ(runs.size(), 1u) << "one run id for the whole command";
 
     const auto json = RunProcess({ORVANECTL_PATH, "--json", "--port", good[0]->SlavePath(),
                                   "--port", silent->SlavePath(), "read"});
     EXPECT_EQ(json.status, 1);
-    EXPECT_TRUE(test::IsJson(json.out)) << json.out;
-    EXPECT_EQ(json.out.front(), '[');
-    EXPECT_LT(json.out.find(good[0]->SlavePath()), json.out.find(silent->SlavePath()))
-        << "in the order the ports were given";
+    EXPECT_EQ(test::SchemaProblems(json.out), "");
+    const auto objects = test::JsonLines(json.out);
+    ASSERT_EQ(objects.size(), 3u) << json.out;
+    EXPECT_EQ(test::Field(objects[0], "port"), good[0]->SlavePath()) << "in the given order";
+    EXPECT_EQ(test::Field(objects[0], "exitStatus"), "0");
+    EXPECT_EQ(test::Field(objects[1], "port"), silent->SlavePath());
+    EXPECT_EQ(test::Field(objects[1], "outcome"), "no-reply");
+    EXPECT_EQ(test::Field(objects[1], "exitStatus"), "1");
+    EXPECT_EQ(test::Field(objects[2], "entry"), "summary");
+    EXPECT_TRUE(Contains(objects[2], "\"counts\":{\"no-reply\":1,\"read\":1}")) << objects[2];
 }
 
 TEST_F(Production, OnePortGivenTwiceIsRefused) {

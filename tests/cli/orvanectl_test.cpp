@@ -105,7 +105,7 @@ TEST(OrvanectlOutput, ModuleBytesCannotDriveTheTerminal) {
     EXPECT_EQ(plain.err.find('\x1b'), std::string::npos) << "a raw escape byte";
     const auto json =
         RunProcess({ORVANECTL_PATH, "--port", module.SlavePath(), "--json", "read"});
-    EXPECT_NE(json.out.find("\"frequency\":\"\\u001b[31m45\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"frequencyText\":\"\\u001b[31m45\""), std::string::npos) << json.out;
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -121,9 +121,10 @@ TEST(OrvanectlOutput, CutReadReplyGivesTheRawFieldsAsIncomplete) {
         RunProcess({ORVANECTL_PATH, "--port", module->SlavePath(), "--json", "read"});
     EXPECT_EQ(json.status, 1);
     EXPECT_NE(json.out.find("\"outcome\":\"incomplete\""), std::string::npos) << json.out;
-    EXPECT_NE(json.out.find("\"frequency\":\"45757\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"frequencyText\":\"45757\""), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("\"complete\":false"), std::string::npos) << json.out;
-    EXPECT_EQ(json.out.find("\"result\""), std::string::npos) << "no believable value";
+    EXPECT_NE(json.out.find("\"frequency\":null,\"mhz\":null"), std::string::npos)
+        << "no believable value: " << json.out;
 }
 
 TEST(OrvanectlOutput, FloodingDeviceGivesOneBuffFullAndTheDroppedCount) {
@@ -133,7 +134,8 @@ TEST(OrvanectlOutput, FloodingDeviceGivesOneBuffFullAndTheDroppedCount) {
     EXPECT_EQ(Count(plain.err, "buff full"), 1u) << plain.err;
     const auto json =
         RunProcess({ORVANECTL_PATH, "--port", module->SlavePath(), "--json", "read"});
-    EXPECT_NE(json.out.find("\"droppedChunks\":\""), std::string::npos) << json.out;
+    EXPECT_EQ(json.out.find("\"droppedChunks\":0"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"droppedChunks\":"), std::string::npos) << json.out;
     const auto trace =
         RunProcess({ORVANECTL_PATH, "--port", module->SlavePath(), "--trace", "read"});
     EXPECT_NE(trace.err.find("chunk(s) dropped"), std::string::npos);
@@ -152,7 +154,8 @@ TEST(OrvanectlPort, ComNameResolvesThroughTheOverride) {
         RunProcess({ORVANECTL_PATH, "--json", "read"}, {"ORVANE_COM1=" + module->SlavePath()});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find("\"outcome\":\"read\""), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("\"frequency\":\"4575750\""), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\"frequency\":4575750,\"mhz\":\"457.5750\""), std::string::npos)
+        << result.out;
     const auto ports = RunProcess({ORVANECTL_PATH, "ports"}, {"ORVANE_COM1=" + module->SlavePath()});
     EXPECT_EQ(ports.out.rfind("COM1   " + module->SlavePath(), 0), 0u) << ports.out;
 }

@@ -87,6 +87,7 @@ int RunOnePort(const Options& options, RecordFile* record, const std::string& ru
     settings.runId = runId;
     settings.attempt = options.attempt;
     settings.label = options.label;
+    settings.quietInterrupt = options.worker;
     if (options.worker) {
         // The parent's line moves in steps of 5%: a line (and a wake-up of the parent) for
         // every step of the bar would cost more than it shows.
@@ -349,7 +350,8 @@ int Main(int argc, char** argv) {
         std::cerr << "orvanectl: the plan names the ports; give --port or --plan, not both\n";
         return kBadInput;
     }
-    for (const std::string& port : options.ports) {
+    // doctor explains a port that is none itself, with the fix.
+    for (const std::string& port : *doctor ? std::vector<std::string>{} : options.ports) {
         if (const std::string problem = PortArgumentProblem(port); !problem.empty()) {
             std::cerr << "orvanectl: " << problem << std::endl;
             return kBadInput;

@@ -66,6 +66,7 @@ std::string TraceJson(const AttemptTrace& trace) {
 // The window's own words for the job: its status line or its result box.
 std::string WindowText(const JobResult& job) {
     if (job.interrupted || job.recordRefused) return "";
+    if (job.write.outcome == WriteOutcome::kRefused) return job.write.status;
     if (!job.opened) return "Port Open Error";
     if (job.command == "read") {
         return job.read.outcome == ReadOutcome::kRead ? job.read.resultText : job.read.status;
@@ -118,7 +119,7 @@ std::string OperationJson(const JobResult& job) {
         .Add("text", WindowText(job))
         .Add("message", job.message)
         .Add("exitStatus", job.status);
-    if (!job.opened && !job.interrupted && !job.recordRefused) json.Add("openError", job.openReason);
+    if (code == "port-open-error") json.Add("openError", job.openReason);
     if (job.readFirst && job.before.outcome != ReadOutcome::kNotRun) {
         json.AddRaw("before", ReadingJson(job.before, job.beforeComplete));
     }
@@ -167,7 +168,9 @@ std::string TraceText(const AttemptTrace& trace) {
     }
     text += trace.ready ? "; YES seen" : "; YES not seen";
     text += trace.confirmed ? ", SUCCESS seen" : ", SUCCESS not seen";
-    text += "; read-back " + (trace.readBack == "ran" ? std::string("ran") : trace.readBack);
+    text += trace.readBack == "ran"           ? "; read-back ran"
+            : trace.readBack == "interrupted" ? "; read-back cut short"
+                                              : "; read-back not run";
     return text;
 }
 

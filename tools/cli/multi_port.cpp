@@ -201,8 +201,12 @@ int RunManyPorts(const Options& options, const std::vector<PlanEntry>& targets,
         for (const std::string& object : objects) std::cout << object << '\n';
         std::cout << SummaryJson(summary) << std::endl;
     } else {
-        if (live) draw();
-        else report();
+        if (live) {
+            draw();
+            std::cout << "\r\x1b[2K";  // what the terminal echoed (^C) goes
+        } else {
+            report();
+        }
         std::cout << SummaryText(summary) << std::endl;
     }
     if (interrupted != 0) {

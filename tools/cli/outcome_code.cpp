@@ -16,6 +16,7 @@ std::string_view ReadOutcomeCode(const ReadResult& read, bool complete) {
 std::string_view OutcomeCode(const JobResult& job) {
     if (job.interrupted) return "interrupted";
     if (job.recordRefused) return "record-error";
+    if (job.command == "write" && job.write.outcome == WriteOutcome::kRefused) return "refused";
     if (!job.opened) return "port-open-error";
     if (job.command == "read") {
         if (job.read.outcome == ReadOutcome::kRead) return ReadOutcomeCode(job.read, job.readComplete);

@@ -140,7 +140,7 @@ Plan ParsePlan(std::string_view text,
         if (text.empty()) break;
     }
     if (column.empty()) return fail(1, "no header (port,rate,freq[,label])");
-    if (plan.entries.empty()) return fail(number, "the plan has no port");
+    if (plan.entries.empty()) return fail(number + 1, "the plan has no port");
     return plan;
 }
 

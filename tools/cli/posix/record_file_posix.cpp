@@ -108,6 +108,10 @@ bool RecordFile::Append(const std::string& line, std::string& error) {
         return false;
     }
     if (!LockExclusive(m_os->fd, error)) return false;
+    // Where the file ends before the line: a line that does not go in whole is cut off again,
+    // so that a reader never finds half a line.
+    struct stat before {};
+    const bool sized = ::fstat(m_os->fd, &before) == 0;
     const std::string whole = line + "\n";
     size_t written = 0;
     bool ok = true;
@@ -120,6 +124,9 @@ bool RecordFile::Append(const std::string& line, std::string& error) {
             break;
         }
         written += static_cast<size_t>(n);
+    }
+    if (!ok && written > 0 && sized) {
+        [[maybe_unused]] const int cut = ::ftruncate(m_os->fd, before.st_size);
     }
     if (ok && ::fsync(m_os->fd) != 0) {
         error = std::string("cannot flush it to the disk: ") + std::generic_category().message(errno);

@@ -1,7 +1,8 @@
 // The record file on Windows: opened for appending (FILE_APPEND_DATA without FILE_WRITE_DATA,
 // so every write goes to the end) and for reading (LockFileEx needs read or write access on
 // Windows, and append alone is neither), LockFileEx over the whole file around each line,
-// FlushFileBuffers before the lock goes.
+// FlushFileBuffers before the lock goes. A link is not followed and anything but a file on a
+// disk is refused.
 #include <windows.h>
 
 #include "tools/cli/record_file.h"
@@ -40,9 +41,10 @@ void Unlock(HANDLE file) {
 }  // namespace
 
 HANDLE OpenRecordForAppend(const std::string& path) {
+    // A symbolic link or junction is opened as itself, not followed: the caller refuses it.
     return CreateFileA(path.c_str(), GENERIC_READ | FILE_APPEND_DATA | SYNCHRONIZE,
                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
 struct RecordFile::OsState {
@@ -62,7 +64,18 @@ bool RecordFile::Open(const std::string& path, std::string& error) {
         error = "cannot open it: " + ErrorText(GetLastError());
         return false;
     }
-    if (!LockExclusive(file, error)) {
+    // Only a file on a disk: not a pipe, a device (CON, NUL, a COM port) or a link.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        error = "it is not a regular file (a pipe or a device)";
+    } else if (!GetFileInformationByHandle(file, &info)) {
+        error = "cannot look at it: " + ErrorText(GetLastError());
+    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        error = "it is a symbolic link or a junction; give the file it points to";
+    } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        error = "it is a folder";
+    }
+    if (!error.empty() || !LockExclusive(file, error)) {
         CloseHandle(file);
         return false;
     }

@@ -1,0 +1,291 @@
+// orvanectl station on bridges that stay connected while modules are plugged in and pulled
+// out (the simulator's plugging): one WRITE + verify per module, nothing but PORT? once a
+// second while no module is there, a failed module left alone until it is pulled, and an
+// interrupt that ends the station between frames with its summary.
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/fast_module.h"
+#include "tests/support/run_process.h"
+#include "tests/support/schema_check.h"
+#include "tests/support/spawn.h"
+#include "tests/support/wait_until.h"
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RunProcess;
+
+const std::string kPort = "\x01PORT?\x03\x04";
+const std::string kCommpass = "\x01" "COMMPASS?\x03\x04";
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+size_t Count(const std::vector<std::string>& frames, const std::string& frame) {
+    return static_cast<size_t>(std::count(frames.begin(), frames.end(), frame));
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Station : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/orvane-station-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::string m_dir;
+};
+
+// An operator who plugs the first module in after 1.5 s, and swaps each one 1.5 s after the
+// station has done with it.
+sim::SimPlugging Operator() {
+    return {.startUnplugged = true, .schedule = {{1500, true}}, .swapAfterMs = 1500,
+            .swapGapMs = 1200};
+}
+
+TEST_F(Station, ModuleAfterModuleEachProgrammedOnceAndOnlyPortQueriesWhileNoneIsThere) {
+    const auto module = test::StartFastModule({}, Operator());
+    const std::string record = m_dir + "/record.jsonl";
+    const auto r = RunProcess({ORVANECTL_PATH, "--port", module->SlavePath(), "--record", record,
+                               "station", "--rate", "1200", "--freq", "4200000", "--modules",
+                               "3"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* n : {"#1 ", "#2 ", "#3 "}) {
+        EXPECT_TRUE(Contains(r.out, module->SlavePath() + "  " + n)) << r.out;
+    }
+    EXPECT_TRUE(Contains(r.out, "1200 / 420.0000  verified - replace the module\n")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "waiting for a module")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "\n3 verified\n")) << r.out;
+    EXPECT_EQ(r.out.find_first_of("\x1b\a"), std::string::npos) << "not a terminal: plain text";
+    EXPECT_EQ(module->ModulesPlugged(), 3u);
+
+    const auto frames = module->ReceivedFrames();
+    EXPECT_EQ(Count(frames, kCommpass), 3u) << "one WRITE per module";
+    // Before the first module: PORT? alone, at least a second apart (a tick less, as the
+    // tick count moves in 15.625 ms steps).
+    const auto records = module->Records();
+    std::vector<std::chrono::steady_clock::time_point> probes;
+    for (const auto& rec : records) {
+        if (rec.kind != sim::SimRecord::Kind::kReceived) continue;
+        if (rec.bytes != kPort) break;
+        probes.push_back(rec.at);
+    }
+    ASSERT_GE(probes.size(), 2u) << "the module came after the first probes";
+    for (size_t i = 1; i < probes.size(); ++i) {
+        EXPECT_GE(probes[i] - probes[i - 1], 984ms) << "probe " << i;
+    }
+    const std::string lines = ReadFile(record);
+    EXPECT_EQ(test::SchemaProblems(lines), "");
+    const auto entries = test::JsonLines(lines);
+    ASSERT_EQ(entries.size(), 6u);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(test::Field(entries[i], "attempt"), std::to_string(i / 2 + 1));
+        EXPECT_EQ(test::Field(entries[i], "run"), test::Field(entries[0], "run"));
+    }
+}
+
+TEST_F(Station, AFailedModuleIsLeftAloneUntilItIsPulledOut) {
+    const auto module = test::StartFastModule({.answerNo = true});
+    const test::Spawned program = test::Spawn(
+        {ORVANECTL_PATH, "--port", module->SlavePath(), "station", "--rate", "512", "--freq",
+         "4575750", "--modules", "2"},
+        {.captureOut = true});
+    ASSERT_TRUE(test::WaitUntil([&] { return Count(module->ReceivedFrames(), kCommpass) == 1; }));
+    const size_t before = module->ReceivedFrames().size();
+    // It keeps answering PORT?: the station asks, and does not program it again.
+    ASSERT_TRUE(test::WaitUntil([&] { return module->ReceivedFrames().size() >= before + 6; }));
+    EXPECT_EQ(Count(module->ReceivedFrames(), kCommpass), 1u);
+    module->SetPlugged(false);
+    const size_t pulled = module->ReceivedFrames().size();
+    ASSERT_TRUE(test::WaitUntil([&] { return module->ReceivedFrames().size() >= pulled + 3; }));
+    module->SetPlugged(true);
+    EXPECT_EQ(test::WaitExit(program.pid), 1);
+    const std::string out = test::ReadAll(program.out);
+    EXPECT_EQ(Count(module->ReceivedFrames(), kCommpass), 2u);
+    EXPECT_TRUE(Contains(out, "#1    FAILED: <!> Please confirm 'Zuv' - replace the module"))
+        << out;
+    EXPECT_TRUE(Contains(out, "2 failed: " + module->SlavePath() +
+                                  " (<!> Please confirm 'Zuv') x2"))
+        << out;
+}
+
+// A module that sends `signal` to the station when it receives a frame that starts with `at`.
+struct SignallingModule {
+    SignallingModule(int sig, std::string at) {
+        sim::SimOptions options;
+        options.pace = false;
+        options.onRecord = [this, sig, at](const sim::SimRecord& record) {
+            if (record.kind == sim::SimRecord::Kind::kReceived && record.bytes.rfind(at, 0) == 0 &&
+                !sent.exchange(true)) {
+                const pid_t target = pid.load();
+                if (target > 0) ::kill(target, sig);
+            }
+        };
+        module = std::make_unique<sim::SimModule>(options);
+        EXPECT_TRUE(module->Start());
+    }
+    std::atomic<pid_t> pid{0};
+    std::atomic<bool> sent{false};
+    std::unique_ptr<sim::SimModule> module;
+};
+
+TEST_F(Station, AnInterruptEndsItBetweenFramesWithTheSummary) {
+    const struct {
+        const char* name;
+        int signal;
+        std::string at;
+        size_t framesAfterCommpass;  // the frames the module gets from COMMPASS? on
+    } rows[] = {
+        {"CtrlCAtC7", SIGINT, "\x01" "C7", 3},   // C1-C6 and C7, nothing after
+        {"TermAtCommpass", SIGTERM, kCommpass, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SignallingModule sim(row.signal, row.at);
+        const std::string record = m_dir + "/" + row.name + ".jsonl";
+        const test::Spawned program = test::Spawn(
+            {ORVANECTL_PATH, "--port", sim.module->SlavePath(), "--record", record, "station",
+             "--rate", "1200", "--freq", "4200000"},
+            {.captureOut = true});
+        sim.pid.store(program.pid);
+        // The first probe may already have gone (and been answered) before the pid was known.
+        const std::string out = test::ReadAll(program.out);
+        EXPECT_EQ(test::WaitExit(program.pid), 128 + row.signal);
+        const auto frames = sim.module->ReceivedFrames();
+        const auto commpass = std::find(frames.begin(), frames.end(), kCommpass);
+        ASSERT_NE(commpass, frames.end());
+        EXPECT_EQ(static_cast<size_t>(frames.end() - commpass), row.framesAfterCommpass)
+            << "a frame after the interrupt, or C1-C6 without C7";
+        EXPECT_TRUE(Contains(out, "INTERRUPTED: interrupted (sent COMMPASS?")) << out;
+        EXPECT_TRUE(Contains(out, "1 failed: ")) << out;
+        EXPECT_TRUE(Contains(out, "; interrupted\n")) << out;
+        const std::string lines = ReadFile(record);
+        EXPECT_EQ(test::SchemaProblems(lines), "");
+        EXPECT_EQ(test::Field(test::JsonLines(lines).back(), "outcome"), "interrupted");
+        EXPECT_TRUE(test::PortIsFree(sim.module->SlavePath()));
+    }
+}
+
+TEST_F(Station, WaitingStationStopsOnSigtermWithNothingDone) {
+    const auto module = test::StartFastModule({}, {.startUnplugged = true});
+    const test::Spawned program = test::Spawn(
+        {ORVANECTL_PATH, "--port", module->SlavePath(), "station", "--rate", "1200", "--freq",
+         "4200000"},
+        {.captureOut = true});
+    ASSERT_TRUE(module->WaitForFrames(2, 10s));
+    ::kill(program.pid, SIGTERM);
+    const std::string out = test::ReadAll(program.out);
+    EXPECT_EQ(test::WaitExit(program.pid), 143);
+    EXPECT_TRUE(Contains(out, "nothing done; interrupted")) << out;
+    for (const std::string& frame : module->ReceivedFrames()) EXPECT_EQ(frame, kPort);
+}
+
+TEST_F(Station, TwoBridgesInJsonEachCountedAndOneSummary) {
+    const auto a = test::StartFastModule({}, Operator());
+    const auto b = test::StartFastModule({.ignoreWrite = true}, Operator());
+    const auto r = RunProcess({ORVANECTL_PATH, "--json", "--port", a->SlavePath(), "--port",
+                               b->SlavePath(), "station", "--rate", "1200", "--freq", "4200000",
+                               "--modules", "2"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(test::SchemaProblems(r.out), "");
+    const auto lines = test::JsonLines(r.out);
+    ASSERT_EQ(lines.size(), 5u) << r.out;
+    const std::string& summary = lines.back();
+    EXPECT_EQ(test::Field(summary, "entry"), "summary");
+    EXPECT_TRUE(Contains(summary, "{\"port\":\"" + a->SlavePath() +
+                                      "\",\"verified\":2,\"failed\":0}"))
+        << summary;
+    EXPECT_TRUE(Contains(summary, "{\"port\":\"" + b->SlavePath() +
+                                      "\",\"verified\":0,\"failed\":2}"))
+        << summary;
+    EXPECT_TRUE(Contains(summary, "\"counts\":{\"verified\":2,\"verify-mismatch\":2}")) << summary;
+}
+
+TEST_F(Station, ABridgeThatGoesIsWaitedFor) {
+    const auto module = test::StartFastModule({}, {.startUnplugged = true});
+    const test::Spawned program = test::Spawn(
+        {ORVANECTL_PATH, "--port", module->SlavePath(), "station", "--rate", "1200", "--freq",
+         "4200000"},
+        {.captureOut = true});
+    ASSERT_TRUE(module->WaitForFrames(1, 10s));
+    module->HangUp();
+    std::string out, line;
+    while (test::ReadLine(program.out, line)) {
+        out += line + "\n";
+        if (Contains(line, "the bridge is gone")) break;
+    }
+    EXPECT_TRUE(Contains(out, "the bridge is gone; plug it back in")) << out;
+    ::kill(program.pid, SIGTERM);
+    EXPECT_EQ(test::WaitExit(program.pid), 143);
+}
+
+// Several ports on a real terminal (a pty, as xterm gives one): Ctrl-C typed there leaves one
+// line that says the run was interrupted, and the rows are redrawn whole after it.
+TEST(OnATerminal, CtrlCOnSeveralPortsLeavesOneInterruptedLineAndWholeRows) {
+    std::vector<std::unique_ptr<sim::SimModule>> modules;
+    for (int i = 0; i < 3; ++i) modules.push_back(test::StartFastModule());
+    std::vector<std::string> args = {ORVANECTL_PATH};
+    for (const auto& m : modules) args.insert(args.end(), {"--port", m->SlavePath()});
+    args.insert(args.end(), {"write", "--rate", "1200", "--freq", "4200000"});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 100;
+    int master = -1;
+    const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    for (const auto& m : modules) ASSERT_TRUE(m->WaitForFrames(1, 10s));
+    const char ctrlC = '\x03';  // the terminal's INTR character: SIGINT to the foreground job
+    ASSERT_EQ(::write(master, &ctrlC, 1), 1);
+    std::string screen;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) break;  // EIO once the program has ended
+        screen.append(buffer, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(test::WaitExit(child), 130);
+    ::close(master);
+    size_t lines = 0;
+    for (size_t at = screen.find("interrupted; "); at != std::string::npos;
+         at = screen.find("interrupted; ", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 1u) << screen;
+    // After the last redraw (three rows up), every row is drawn whole: its port and its end,
+    // no progress left.
+    const size_t last = screen.rfind("\x1b[3A");
+    ASSERT_NE(last, std::string::npos) << screen;
+    const std::string redraw = screen.substr(last);
+    for (const auto& m : modules) {
+        EXPECT_TRUE(Contains(redraw, "\r\x1b[2K" + m->SlavePath() + "  interrupted (sent "))
+            << redraw;
+    }
+    EXPECT_FALSE(Contains(redraw, "%")) << redraw;
+    for (const auto& m : modules) EXPECT_EQ(m->ReceivedFrames().size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvane
