@@ -3,7 +3,8 @@
 # that Wine's COM ports point at): READ, WRITE with its read-back, a module that never
 # answers, a bridge pulled out during READ, port names (COM57, lower case, \\.\COMn), the
 # read-back finding other values, the programming record shared by eight processes, a record
-# that cannot be kept, and several ports at once with one failing.
+# that cannot be kept, several ports at once with one failing and their summary, a plan, a
+# station with modules plugged and pulled, and every JSON line against the schema.
 #   orvanectl_wine.sh <windows-build-dir> <native orvane-sim> <pty modem shim .so>
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/wine.sh"
@@ -23,6 +24,11 @@ stop_modules() {
     modules=()
 }
 trap 'stop_modules; rm -rf "$work"' EXIT
+
+here=$(cd "$(dirname "$0")" && pwd)
+schema=$here/../../docs/orvane-operation.schema.json
+json_lines=$work/json-lines
+: >"$json_lines"
 
 pass() { echo "ok   $1"; }
 fail() { echo "FAIL $1"; shift; printf '%s\n' "$@"; failures=$((failures + 1)); }
@@ -75,6 +81,11 @@ expect "read after write" 0 "Baud-rate : 1200 / Frequency : 420.0000" --port COM
 expect "lower-case name" 0 "Baud-rate : 1200" --port com1 read
 expect 'device name \\.\COM1' 0 "Baud-rate : 1200" --port '\\.\COM1' read
 expect refused 2 "<!> Data error" --port COM1 write --rate 512 --freq 457575
+ctl --json --port COM1 read >>"$json_lines" || true
+ctl --json --port COM1 write --rate 512 --freq 457575 >>"$json_lines" || true
+for bad in COM0 COM256 COMX; do
+    expect "$bad is no port" 2 "orvanectl: the port $bad is not a COM name" --port "$bad" read
+done
 stop_modules
 
 start_module 57
@@ -124,18 +135,25 @@ if [ "$statuses" -eq 0 ] && python3 - "$record" <<'PY'
 import json, sys
 lines = [line for line in open(sys.argv[1], encoding="utf-8").read().splitlines() if line]
 ports = {json.loads(line)["port"] for line in lines}
-sys.exit(0 if len(lines) == 8 and len(ports) == 8 else 1)
+sys.exit(0 if len(lines) == 16 and len(ports) == 8 else 1)
 PY
 then
-    pass "a record shared by eight processes: eight whole lines"
+    pass "a record shared by eight processes: an attempt and an operation line each"
+    tr -d '\r' <"$record" >>"$json_lines"
 else
     fail "a record shared by eight processes" "$(cat "$record" 2>/dev/null)"
 fi
 stop_modules
 
 start_module 1
-expect "a record that cannot be kept" 2 "orvanectl: the record" \
+expect "a record that cannot be kept, its path as typed" 2 \
+    'orvanectl: the record C:\no-such-folder\record.jsonl cannot be kept' \
     --port COM1 --record 'C:\no-such-folder\record.jsonl' write --rate 512 --freq 4575750
+expect "a folder is no record" 2 'orvanectl: the record C:\windows cannot be kept' \
+    --port COM1 --record 'C:\windows' write --rate 512 --freq 4575750
+expect "a device is no record" 2 \
+    'orvanectl: the record NUL cannot be kept: it is not a regular file (a pipe or a device)' \
+    --port COM1 --record NUL write --rate 512 --freq 4575750
 [ "$(frames "$work/com1.log")" -eq 0 ] && pass "no frame before the record is sure" ||
     fail "no frame before the record is sure" "$(cat "$work/com1.log")"
 stop_modules
@@ -148,11 +166,52 @@ status=0
 out=$(ctl --port COM1 --port COM2 --port COM3 write --rate 1200 --freq 4200000) || status=$?
 if [ "$status" -eq 1 ] && grep -qx "COM1: success, verified" <<<"$out" &&
     grep -qx "COM3: success, verified" <<<"$out" &&
-    grep -qx "COM2: <!> Please confirm 'Zuv'" <<<"$out"; then
-    pass "three ports, one silent: each its own outcome, status 1"
+    grep -qx "COM2: <!> Please confirm 'Zuv'" <<<"$out" &&
+    grep -qx "2 verified, 1 failed: COM2 (<!> Please confirm 'Zuv')" <<<"$out"; then
+    pass "three ports, one silent: each its own outcome, the summary, status 1"
 else
     fail "three ports, one silent: status $status" "$out"
 fi
+ctl --json --port COM1 --port COM2 --port COM3 read >>"$json_lines" || true
 stop_modules
+
+# A plan: each port its own values, from a file given by its Windows path.
+start_module 1
+start_module 3
+printf 'port,rate,freq,label\r\nCOM1,1200,4200000,left\r\nCOM3,512,4097400,right\r\n' \
+    >"$WINEPREFIX/drive_c/plan.csv"
+out=$(ctl write --plan 'C:\plan.csv') && status=0 || status=$?
+read1=$(ctl --port COM1 read || true)
+read3=$(ctl --port COM3 read || true)
+if [ "$status" -eq 0 ] && [[ $read1 == "Baud-rate : 1200 / Frequency : 420.0000"* ]] &&
+    [[ $read3 == "Baud-rate : 512 / Frequency : 409.7400"* ]]; then
+    pass "a plan gives each port its own values"
+else
+    fail "a plan: status $status" "$out" "$read1" "$read3"
+fi
+stop_modules
+
+# A station: the first module plugged in after half a second, each swapped 1.5 s after the
+# station has done with it.
+start_module 1 --unplugged --plug 500:on --swap 1500:1200
+station_record='C:\station.jsonl'
+rm -f "$WINEPREFIX/drive_c/station.jsonl"
+out=$(ctl --port COM1 --record "$station_record" station --rate 1200 --freq 4200000 \
+    --modules 2) && status=0 || status=$?
+if [ "$status" -eq 0 ] && grep -q '^COM1  #1    1200 / 420.0000  verified - replace the module$' <<<"$out" &&
+    grep -q '^COM1  #2    1200 / 420.0000  verified - replace the module$' <<<"$out" &&
+    grep -qx '2 verified' <<<"$out"; then
+    pass "a station programs module after module"
+else
+    fail "a station: status $status" "$out"
+fi
+tr -d '\r' <"$WINEPREFIX/drive_c/station.jsonl" >>"$json_lines" 2>/dev/null || true
+stop_modules
+
+if problems=$(/usr/bin/python3 "$here/../support/check_schema.py" "$schema" "$json_lines" 2>&1); then
+    pass "every JSON line of orvanectl.exe follows the schema ($(grep -c . "$json_lines") lines)"
+else
+    fail "JSON lines against the schema" "$problems"
+fi
 
 [ "$failures" -eq 0 ]
