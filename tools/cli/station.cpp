@@ -102,8 +102,15 @@ int RunStationPort(const Options& options, const PlanEntry& target, const std::s
         ui.BindToOpenConnection();
         ui.EmptyReply();
         ui.WriteFrame(BuildQueryFrame("PORT"));
-        PumpWait(kStationAnswerMs);
-        const bool answered = IsPortAnswer(ui.TakeReply());
+        // The answer is looked for tick by tick, so that a module that answers is programmed
+        // at once rather than at the end of the answer's time.
+        const uint32_t asked = GetTickCount();
+        bool answered = false;
+        while (!answered && GetTickCount() - asked < kStationAnswerMs && ui.IsPortOpen()) {
+            PumpWait(1);
+            answered = IsPortAnswer(ui.m_strReply);
+        }
+        answered = IsPortAnswer(ui.TakeReply()) || answered;
         if (!ui.IsPortOpen()) continue;  // the bridge went: open it again
         if (stage == Stage::kRemove) {
             misses = answered ? 0 : misses + 1;

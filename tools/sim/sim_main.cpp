@@ -122,7 +122,8 @@ int Main(int argc, char** argv) {
     std::string swap;
     bridge->add_option("--swap", swap,
                        "an operator: pull the module MS after the last frame it got other than "
-                       "PORT?, plug a fresh one GAP ms later (MS[:GAP], GAP 1000 if not given)");
+                       "PORT?, plug a fresh one GAP ms later (MS[:GAP], GAP 1000 if not given); "
+                       "MS above 1300 outlasts every wait of an exchange");
     app.footer("--exec [--] CMD [ARGS...]  (last) run CMD with ORVANE_COM1 set to the pty and\n"
                "                            exit with its status");
     // Everything after --exec (and an optional --) is the command, untouched by the parser.

@@ -66,8 +66,8 @@ struct SimPlugging {
     // Changes at these times after Start: {ms, plugged}, in any order.
     std::vector<std::pair<uint32_t, bool>> schedule;
     // An operator at a station: the module is pulled this long after the last frame it got
-    // that was not PORT? (the station has done with it), and a fresh one is plugged in
-    // `swapGapMs` later.
+    // that was not PORT? (the station has done with it; above 1300 ms it outlasts every wait
+    // of an exchange), and a fresh one is plugged in `swapGapMs` later.
     std::optional<uint32_t> swapAfterMs;
     uint32_t swapGapMs = 1000;
 };

@@ -1,0 +1,175 @@
+// orvanectl station against simulated modules (in this process, paced like a 9600 baud line).
+// Prints:
+//   - the time a station takes per module, from the module's answer to the station's PORT?
+//     to the answer of its read-back's READ, against a bare `orvanectl write` (with its
+//     read-back) from the program's start to the same answer; median and worst over
+//     [modules] modules (8 by default), goal 1.05x or less;
+//   - CPU while a station waits for a module (nothing plugged in), per port, for one port in
+//     this process and for four ports (the parent and its four workers); goal under 0.5 %.
+//
+//   station_bench [modules]
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_stats.h"
+#include "tools/sim/sim_module.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using orvane::bench::Percentile;
+using orvane::sim::SimRecord;
+
+const std::string kPortOk = "\x01PORTOK\x03\x04";
+
+pid_t Spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0) std::exit(1);
+    posix_spawn_file_actions_destroy(&quiet);
+    return pid;
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Clock ticks of CPU (user + system) that a process and the children it waited for have used.
+long CpuTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long total = 0;
+    for (int i = 3; fields >> field; ++i) {
+        if (i >= 14 && i <= 17) total += std::stol(field);  // utime stime cutime cstime
+        if (i == 17) break;
+    }
+    return total;
+}
+
+// For each module programmed: from `start` (or, when not given, the module's last PORTOK before
+// the WRITE's COMMPASS?) to the answer of the READ that follows its C7.
+std::vector<double> Spans(const std::vector<SimRecord>& records,
+                          std::optional<Clock::time_point> start = std::nullopt) {
+    std::vector<double> spans;
+    std::optional<Clock::time_point> lastPortOk;
+    std::optional<Clock::time_point> from;
+    bool sawC7 = false;
+    for (const SimRecord& r : records) {
+        const bool received = r.kind == SimRecord::Kind::kReceived;
+        if (!received && r.bytes == kPortOk) lastPortOk = r.at;
+        if (received && r.bytes.find("COMMPASS?") != std::string::npos) {
+            from = start ? start : lastPortOk;
+            sawC7 = false;
+        }
+        if (received && r.bytes.rfind("\x01" "C7", 0) == 0) sawC7 = true;
+        if (!received && from && sawC7 && r.bytes.rfind("\x01ZEZOZID", 0) == 0) {
+            spans.push_back(std::chrono::duration<double, std::milli>(r.at - *from).count());
+            from.reset();
+            sawC7 = false;
+        }
+    }
+    return spans;
+}
+
+double WaitingCpuShare(int ports, double seconds) {
+    std::vector<std::unique_ptr<orvane::sim::SimModule>> modules;
+    std::vector<std::string> args = {ORVANECTL_PATH};
+    for (int i = 0; i < ports; ++i) {
+        orvane::sim::SimOptions options;
+        options.plugging.startUnplugged = true;
+        modules.push_back(std::make_unique<orvane::sim::SimModule>(options));
+        if (!modules.back()->Start()) std::exit(1);
+        args.insert(args.end(), {"--port", modules.back()->SlavePath()});
+    }
+    args.insert(args.end(), {"station", "--rate", "1200", "--freq", "4200000"});
+    const pid_t pid = Spawn(args);
+    for (auto& m : modules) m->WaitForFrames(2, std::chrono::seconds(30));  // settled
+    // Workers are children: their CPU counts once they are waited for, so the whole tree is
+    // read through /proc/<pid>/task/../children.
+    auto treeTicks = [pid] {
+        long total = CpuTicks(pid);
+        std::ifstream children("/proc/" + std::to_string(pid) + "/task/" +
+                               std::to_string(pid) + "/children");
+        for (pid_t child; children >> child;) total += CpuTicks(child);
+        return total;
+    };
+    const long before = treeTicks();
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const long after = treeTicks();
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    kill(pid, SIGTERM);
+    Wait(pid);
+    const double cpu = double(after - before) / double(sysconf(_SC_CLK_TCK));
+    return cpu / wall / ports * 100;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int count = argc > 1 ? std::atoi(argv[1]) : 8;
+
+    // Bare WRITE + read-back, one process per module, from its start.
+    std::vector<double> bare;
+    for (int i = 0; i < count; ++i) {
+        orvane::sim::SimModule module;
+        if (!module.Start()) return 1;
+        const auto started = Clock::now();
+        Wait(Spawn({ORVANECTL_PATH, "--port", module.SlavePath(), "write", "--rate", "1200",
+                    "--freq", "4200000"}));
+        for (double span : Spans(module.Records(), started)) bare.push_back(span);
+    }
+
+    // A station, module after module: an operator pulls each one 1.5 s after the station
+    // has done with it and plugs the next in 0.8 s later.
+    orvane::sim::SimOptions options;
+    options.plugging.swapAfterMs = 1500;
+    options.plugging.swapGapMs = 800;
+    orvane::sim::SimModule module(options);
+    if (!module.Start()) return 1;
+    Wait(Spawn({ORVANECTL_PATH, "--port", module.SlavePath(), "station", "--rate", "1200",
+                "--freq", "4200000", "--modules", std::to_string(count)}));
+    const std::vector<double> station = Spans(module.Records());
+    if (bare.empty() || station.empty()) {
+        std::fprintf(stderr, "station_bench: no complete module measured\n");
+        return 1;
+    }
+    const double bareMedian = Percentile(bare, 50);
+    std::printf("bare orvanectl write, start to its read-back's READ answer: median %.1f ms "
+                "(%zu)\n",
+                bareMedian, bare.size());
+    std::printf("station per module, PORT? answer to the READ answer: median %.1f ms, max %.1f ms "
+                "(%zu) = %.4fx, max %.4fx of the bare WRITE (goal 1.05x)\n",
+                Percentile(station, 50), Percentile(station, 100), station.size(),
+                Percentile(station, 50) / bareMedian, Percentile(station, 100) / bareMedian);
+    std::printf("CPU while waiting for a module: one port %.3f %%, four ports %.3f %% per port "
+                "(goal 0.5 %%)\n",
+                WaitingCpuShare(1, 20), WaitingCpuShare(4, 20));
+    return 0;
+}
