@@ -5,6 +5,8 @@ include(GNUInstallDirs)
 
 install(TARGETS orvane-sim orvanectl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES man/orvane-sim.1 man/orvanectl.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The schema of orvanectl's --json and --record lines, for those who read them.
+install(FILES docs/orvane-operation.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(ORVANE_WINDOW)
     install(TARGETS orvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES man/orvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -40,7 +40,7 @@ ORVANE_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool libxcb1-dev file util-linux openbox wmctrl x11-utils
     googletest wine wine64 wine32:i386 fonts-wine gcc-multilib p7zip-full
-    dbus-bin dbus-daemon at-spi2-core python3-pyatspi qemu-system-x86
+    dbus-bin dbus-daemon at-spi2-core python3-pyatspi qemu-system-x86 python3-jsonschema
 )
 
 orvane_install_packages() {

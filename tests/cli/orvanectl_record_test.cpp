@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "tests/support/fast_module.h"
 #include "tests/support/run_process.h"
@@ -210,6 +211,32 @@ TEST(Arguments, WhatIsNoPortOrNoCommandIsABadArgument) {
     const auto help = RunProcess({ORVANECTL_PATH, "--help"});
     EXPECT_TRUE(Contains(help.out, "Usage: orvanectl ")) << help.out;
     EXPECT_FALSE(Contains(help.out, ORVANECTL_PATH)) << "the usage names the program, not a path";
+}
+
+// The manual page names every option the program takes, and every exit status.
+TEST(ManualPage, CoversEveryOptionAndStatus) {
+    const std::string page = ReadFile(ORVANE_MAN_PAGE);
+    ASSERT_FALSE(page.empty());
+    std::set<std::string> options;
+    for (const char* command : {"", "read", "write", "station", "ports", "doctor"}) {
+        std::vector<std::string> argv = {ORVANECTL_PATH};
+        if (*command != '\0') argv.emplace_back(command);
+        argv.emplace_back("--help");
+        const std::string help = RunProcess(argv).out;
+        for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+            const size_t end = help.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+            options.insert(help.substr(at, end - at));
+        }
+    }
+    EXPECT_GE(options.size(), 12u);
+    for (const std::string& option : options) {
+        std::string escaped;
+        for (char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_TRUE(Contains(page, escaped)) << option << " is not in the manual page";
+    }
+    for (const char* status : {".B 0\n", ".B 1\n", ".B 2\n", ".B 3\n", "129, 130, 143"}) {
+        EXPECT_TRUE(Contains(page, status)) << status;
+    }
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ usr/bin/orvane-sim
 usr/bin/orvanectl
 usr/share/applications/orvane.desktop
 usr/share/doc/orvane/changelog.gz
-usr/share/doc/orvane/copyright"
+usr/share/doc/orvane/copyright
+usr/share/doc/orvane/orvane-operation.schema.json"
 for size in 128 16 22 24 256 32 48 64; do
     expected+=$'\n'"usr/share/icons/hicolor/${size}x${size}/apps/orvane.png"
 done
