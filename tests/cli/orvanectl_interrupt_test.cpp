@@ -8,13 +8,12 @@
 
 #include <atomic>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "protocol/frames.h"
 #include "tests/support/schema_check.h"
 #include "tests/support/spawn.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 #include "tests/test_names.h"
 #include "tools/sim/sim_module.h"
@@ -178,9 +177,8 @@ class KilledDuringWrite : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(KilledDuringWrite, TheAttemptIsOnTheDiskBeforeItsFirstFrame) {
     const size_t frames = GetParam();
-    char pattern[] = "/tmp/orvane-kill-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string record = std::string(pattern) + "/record.jsonl";
+    const test::TempDir dir;
+    const std::string record = dir / "record.jsonl";
     {
         KillingModule sim(SIGKILL, frames);
         std::vector<std::string> argv = {ORVANECTL_PATH, "--port", sim.module->SlavePath(),
@@ -190,9 +188,7 @@ TEST_P(KilledDuringWrite, TheAttemptIsOnTheDiskBeforeItsFirstFrame) {
         sim.SetProgram(program.pid);
         EXPECT_EQ(test::WaitExit(program.pid), 128 + SIGKILL);
     }
-    std::ifstream in(record);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::filesystem::remove_all(pattern);
+    const std::string text = test::ReadWholeFile(record);
     const auto lines = test::JsonLines(text);
     ASSERT_EQ(lines.size(), 1u) << text;
     EXPECT_EQ(test::Field(lines[0], "entry"), "attempt");
@@ -225,9 +221,8 @@ TEST(InterruptedWrite, SaysWhichFramesWentOutAndWhatCameBack) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        char pattern[] = "/tmp/orvane-int-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        const std::string record = std::string(pattern) + "/record.jsonl";
+        const test::TempDir dir;
+        const std::string record = dir / "record.jsonl";
         std::string err;
         {
             KillingModule sim(SIGINT, row.frames);
@@ -239,10 +234,7 @@ TEST(InterruptedWrite, SaysWhichFramesWentOutAndWhatCameBack) {
             err = test::ReadAll(program.err);
             EXPECT_EQ(test::WaitExit(program.pid), 130);
         }
-        std::ifstream in(record);
-        const std::string text((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-        std::filesystem::remove_all(pattern);
+        const std::string text = test::ReadWholeFile(record);
         EXPECT_NE(err.find(row.said), std::string::npos) << err;
         const auto lines = test::JsonLines(text);
         ASSERT_EQ(lines.size(), 2u) << text;

@@ -8,6 +8,7 @@
 
 #include "tests/support/fast_module.h"
 #include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/schema_check.h"
 
 namespace orvane {
@@ -18,12 +19,8 @@ using test::RunProcess;
 class PlanRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/orvane-plan-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
         for (int i = 0; i < 3; ++i) m_modules.push_back(test::StartFastModule());
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
 
     std::string WritePlan(const std::string& text) {
         const std::string path = m_dir + "/plan.csv";
@@ -32,7 +29,8 @@ protected:
     }
     std::string Port(size_t i) const { return m_modules[i]->SlavePath(); }
 
-    std::string m_dir;
+    test::TempDir m_temp;
+    const std::string m_dir = m_temp.Path();
     std::vector<std::unique_ptr<sim::SimModule>> m_modules;
 };
 

@@ -15,6 +15,7 @@
 #include "tests/support/json_check.h"
 #include "tests/support/schema_check.h"
 #include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/spawn.h"
 
 namespace orvane {
@@ -36,12 +37,6 @@ std::vector<std::string> Lines(const std::string& path) {
 
 class Production : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/orvane-record-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
 
     std::vector<std::unique_ptr<sim::SimModule>> Modules(size_t n, sim::SimFaults faults = {}) {
         std::vector<std::unique_ptr<sim::SimModule>> modules;
@@ -49,7 +44,8 @@ protected:
         return modules;
     }
 
-    std::string m_dir;
+    test::TempDir m_temp;
+    const std::string m_dir = m_temp.Path();
 };
 
 TEST_F(Production, RecordHoldsTheAttemptThenTheOperationWithWhatWasAskedAndReadBack) {
@@ -129,6 +125,7 @@ TEST_F(Production, SeveralPortsEachGetTheirOwnOutcomeTheWorstStatusAndOneSummary
     }
     EXPECT_TRUE(Contains(r.err, silent->SlavePath() + ": <!> Please confirm 'Zuv'")) << r.err;
     EXPECT_EQ(silent->ReceivedFrames().size(), 1u);
+    EXPECT_EQ((r.out + r.err).find('\x1b'), std::string::npos) << "no terminal, no sequences";
     EXPECT_TRUE(Contains(r.out, "2 verified, 1 failed: " + silent->SlavePath() +
                                     " (<!> Please confirm 'Zuv')\n"))
         << r.out;

@@ -13,6 +13,7 @@
 
 #include "tests/support/fast_module.h"
 #include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/schema_check.h"
 
 namespace orvane {
@@ -24,20 +25,10 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class Record : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/orvane-rec-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-    std::string m_dir;
+    test::TempDir m_temp;
+    const std::string m_dir = m_temp.Path();
 };
 
 // Every kind of end, through --json and --record, against the one schema.
@@ -86,7 +77,7 @@ TEST_F(Record, EveryOutputAndRecordLineFollowsTheSchema) {
                                      "write", "--rate", "512", "--freq", "4199999"});
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(test::Field(refused.out, "outcome"), "refused") << refused.out;
-    all += missing.out + refused.out + ReadFile(record);
+    all += missing.out + refused.out + test::ReadWholeFile(record);
     EXPECT_EQ(test::SchemaProblems(all), "");
 }
 
@@ -139,7 +130,7 @@ TEST_F(Record, OnlyAPlainFileIsARecord) {
     }
     ::close(reader);
     EXPECT_TRUE(module->ReceivedFrames().empty());
-    EXPECT_EQ(ReadFile(target), "keep\n");
+    EXPECT_EQ(test::ReadWholeFile(target), "keep\n");
     EXPECT_FALSE(std::filesystem::exists(m_dir + "/nowhere")) << "a file made through a link";
 }
 
@@ -180,7 +171,7 @@ TEST_F(Record, FullDiskBeforeTheFirstFrameSendsNothingAndLeavesNoHalfLine) {
         EXPECT_EQ(r.status, 2) << r.out << r.err;
         EXPECT_TRUE(Contains(r.err, "could not take the attempt's line")) << r.err;
         EXPECT_FALSE(Contains(r.out, "success")) << r.out;
-        EXPECT_EQ(ReadFile(record), earlier);
+        EXPECT_EQ(test::ReadWholeFile(record), earlier);
     }
     EXPECT_TRUE(module->ReceivedFrames().empty());
     EXPECT_EQ(module->Frequency(), "4575750");
@@ -215,7 +206,7 @@ TEST(Arguments, WhatIsNoPortOrNoCommandIsABadArgument) {
 
 // The manual page names every option the program takes, and every exit status.
 TEST(ManualPage, CoversEveryOptionAndStatus) {
-    const std::string page = ReadFile(ORVANE_MAN_PAGE);
+    const std::string page = test::ReadWholeFile(ORVANE_MAN_PAGE);
     ASSERT_FALSE(page.empty());
     std::set<std::string> options;
     for (const char* command : {"", "read", "write", "station", "ports", "doctor"}) {

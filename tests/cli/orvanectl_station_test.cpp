@@ -15,6 +15,7 @@
 
 #include "tests/support/fast_module.h"
 #include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/schema_check.h"
 #include "tests/support/spawn.h"
 #include "tests/support/wait_until.h"
@@ -36,20 +37,10 @@ size_t Count(const std::vector<std::string>& frames, const std::string& frame) {
     return static_cast<size_t>(std::count(frames.begin(), frames.end(), frame));
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class Station : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/orvane-station-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-    std::string m_dir;
+    test::TempDir m_temp;
+    const std::string m_dir = m_temp.Path();
 };
 
 // An operator who plugs the first module in after 1.5 s, and swaps each one 1.5 s after the
@@ -90,7 +81,7 @@ TEST_F(Station, ModuleAfterModuleEachProgrammedOnceAndOnlyPortQueriesWhileNoneIs
     for (size_t i = 1; i < probes.size(); ++i) {
         EXPECT_GE(probes[i] - probes[i - 1], 984ms) << "probe " << i;
     }
-    const std::string lines = ReadFile(record);
+    const std::string lines = test::ReadWholeFile(record);
     EXPECT_EQ(test::SchemaProblems(lines), "");
     const auto entries = test::JsonLines(lines);
     ASSERT_EQ(entries.size(), 6u);
@@ -175,19 +166,23 @@ TEST_F(Station, AnInterruptEndsItBetweenFramesWithTheSummary) {
         EXPECT_TRUE(Contains(out, "INTERRUPTED: interrupted (sent COMMPASS?")) << out;
         EXPECT_TRUE(Contains(out, "1 failed: ")) << out;
         EXPECT_TRUE(Contains(out, "; interrupted\n")) << out;
-        const std::string lines = ReadFile(record);
+        const std::string lines = test::ReadWholeFile(record);
         EXPECT_EQ(test::SchemaProblems(lines), "");
         EXPECT_EQ(test::Field(test::JsonLines(lines).back(), "outcome"), "interrupted");
         EXPECT_TRUE(test::PortIsFree(sim.module->SlavePath()));
     }
 }
 
+// A station on `port` that runs until it is stopped, its stdout captured.
+test::Spawned StartStation(const std::string& port) {
+    return test::Spawn(
+        {ORVANECTL_PATH, "--port", port, "station", "--rate", "1200", "--freq", "4200000"},
+        {.captureOut = true});
+}
+
 TEST_F(Station, WaitingStationStopsOnSigtermWithNothingDone) {
     const auto module = test::StartFastModule({}, {.startUnplugged = true});
-    const test::Spawned program = test::Spawn(
-        {ORVANECTL_PATH, "--port", module->SlavePath(), "station", "--rate", "1200", "--freq",
-         "4200000"},
-        {.captureOut = true});
+    const test::Spawned program = StartStation(module->SlavePath());
     ASSERT_TRUE(module->WaitForFrames(2, 10s));
     ::kill(program.pid, SIGTERM);
     const std::string out = test::ReadAll(program.out);
@@ -219,10 +214,7 @@ TEST_F(Station, TwoBridgesInJsonEachCountedAndOneSummary) {
 
 TEST_F(Station, ABridgeThatGoesIsWaitedFor) {
     const auto module = test::StartFastModule({}, {.startUnplugged = true});
-    const test::Spawned program = test::Spawn(
-        {ORVANECTL_PATH, "--port", module->SlavePath(), "station", "--rate", "1200", "--freq",
-         "4200000"},
-        {.captureOut = true});
+    const test::Spawned program = StartStation(module->SlavePath());
     ASSERT_TRUE(module->WaitForFrames(1, 10s));
     module->HangUp();
     std::string out, line;

@@ -41,6 +41,12 @@ out=$(ctl write --rate 1200 --freq 4200000 --record /tmp/record.jsonl 2>&1); sta
 record=$(cat /tmp/record.jsonl 2>/dev/null)
 case $record in *'0403'*'6001'*'ORV0001'*) ok "the record names the bridge" ;;
     *) fail "the record lacks the bridge's ids and serial: $record" ;; esac
+if [ -x /usr/bin/python3 ] && problems=$(/usr/bin/python3 "$ORVANE_SRC/tests/support/check_schema.py" \
+    "$ORVANE_SRC/docs/orvane-operation.schema.json" /tmp/record.jsonl 2>&1); then
+    ok "the record's lines follow the schema"
+else
+    fail "the record against the schema: $problems"
+fi
 sent=$(tail -n +$((before + 1)) /mnt/frames.log | awk '$2 == "RX" { $1 = ""; $2 = ""; sub(/^  /, ""); print }')
 want='01 50 4f 52 54 3f 03 04
 01 52 45 41 44 03 04

@@ -5,7 +5,8 @@ and during a WRITE on three ports at once.
 The program runs in a pseudo-terminal, as in a terminal window; each module (orvane-sim on the
 pty that COM<n> points at) logs every frame it receives. Ctrl-C is typed as soon as every
 module has received a chosen frame, inside the wait that follows it. The program must exit
-with 130, and no module may receive a frame after the interrupt.
+with 130, no module may receive a frame after the interrupt, and the console must say what it
+should (how far a WRITE got; one line for a run on several ports; a station's summary).
 
     ctrl_c_wine.py <windows-build-dir> <native orvane-sim> <pty modem shim .so>
 """
@@ -27,14 +28,20 @@ env = dict(os.environ, WINEPREFIX=os.path.join(build, "wine", "prefix"), WINEDEB
 
 WRITE = ["write", "--rate", "1200", "--freq", "4200000"]
 COM1 = ["--port", "COM1"]
-CASES = [  # name, command, ports, frames each module has received when Ctrl-C is typed
-    ("read, PORT wait", COM1 + ["read"], 1, 1),
-    ("read, READ wait", COM1 + ["read"], 1, 2),
-    ("write, COMMPASS wait", COM1 + WRITE, 1, 1),
-    ("write, SUCCESS wait", COM1 + WRITE, 1, 3),
-    ("write, read-back", COM1 + WRITE, 1, 4),
+# name, command, ports, frames each module has received when Ctrl-C is typed, and what the
+# console must show: {text: how many times (None: at least once)}.
+CASES = [
+    ("read, PORT wait", COM1 + ["read"], 1, 1, {}),
+    ("read, READ wait", COM1 + ["read"], 1, 2, {}),
+    ("write, COMMPASS wait", COM1 + WRITE, 1, 1, {"interrupted (sent COMMPASS?;": 1}),
+    ("write, SUCCESS wait", COM1 + WRITE, 1, 3,
+     {"interrupted (sent COMMPASS?, C1-C6, C7; YES seen": 1}),
+    ("write, read-back", COM1 + WRITE, 1, 4, {"read-back cut short)": 1}),
     ("write on COM1-COM3, COMMPASS wait",
-     ["--port", "COM1", "--port", "COM2", "--port", "COM3"] + WRITE, 3, 1),
+     ["--port", "COM1", "--port", "COM2", "--port", "COM3"] + WRITE, 3, 1,
+     {"interrupted; ": 1, "3 failed: COM1 (interrupted (sent COMMPASS?": None}),
+    ("station, COMMPASS wait", COM1 + ["station"] + WRITE[1:], 1, 2,
+     {"COM1  #1    INTERRUPTED: interrupted (sent COMMPASS?": 1, "; interrupted": 1}),
 ]
 
 
@@ -46,7 +53,7 @@ def received(log):
         return 0
 
 
-def run(name, command, ports, frames):
+def run(name, command, ports, frames, said):
     with tempfile.TemporaryDirectory() as work:
         logs = [os.path.join(work, f"com{n}.log") for n in range(1, ports + 1)]
         modules = []
@@ -88,6 +95,12 @@ def run(name, command, ports, frames):
             if status != 130 or any(n != frames for n in got):
                 return (f"FAIL {name}: status {status} (want 130), frames {got} (want {frames}"
                         f" each); output: {output!r}")
+            text = output.decode("utf-8", "replace")
+            for words, times in said.items():
+                count = text.count(words)
+                if count == 0 or (times is not None and count != times):
+                    return (f"FAIL {name}: {words!r} shown {count} times (want "
+                            f"{times or 'some'}); output: {output!r}")
             return f"ok   {name}: exit 130, no frame after Ctrl-C"
         finally:
             for module in modules:

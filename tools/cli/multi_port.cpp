@@ -30,23 +30,6 @@ struct PortRun {
     int status = -1;
 };
 
-// The worker's command line for one port: the same command and options, one port with its
-// values, and the run's id.
-std::vector<std::string> WorkerArgs(const Options& options, const PlanEntry& target,
-                                    const std::string& runId) {
-    std::vector<std::string> args = {"--worker", "--run-id", runId, "--port", target.port};
-    if (options.trace) args.emplace_back("--trace");
-    if (!options.record.empty()) args.insert(args.end(), {"--record", options.record});
-    if (!target.label.empty()) args.insert(args.end(), {"--label", target.label});
-    args.push_back(options.command);
-    if (options.command == "write") {
-        args.insert(args.end(), {"--rate", target.rate, "--freq", target.frequency});
-        if (!options.verify) args.emplace_back("--no-verify");
-        if (options.readFirst) args.emplace_back("--read-first");
-    }
-    return args;
-}
-
 // Takes one line of a worker's output.
 void TakeLine(PortRun& run, std::string_view line) {
     auto word = [&line]() {
@@ -88,6 +71,24 @@ std::string RunText(const PortRun& run, size_t portWidth) {
 }
 
 }  // namespace
+
+std::vector<std::string> WorkerArgs(const Options& options, const PlanEntry& target,
+                                    const std::string& runId) {
+    std::vector<std::string> args = {"--worker", "--run-id", runId, "--port", target.port};
+    if (options.trace) args.emplace_back("--trace");
+    if (!options.record.empty()) args.insert(args.end(), {"--record", options.record});
+    if (!target.label.empty()) args.insert(args.end(), {"--label", target.label});
+    args.push_back(options.command);
+    if (options.command == "read") return args;
+    args.insert(args.end(), {"--rate", target.rate, "--freq", target.frequency});
+    if (options.command == "station") {
+        if (options.modules > 0) args.insert(args.end(), {"--modules", std::to_string(options.modules)});
+        return args;
+    }
+    if (!options.verify) args.emplace_back("--no-verify");
+    if (options.readFirst) args.emplace_back("--read-first");
+    return args;
+}
 
 std::string WorkerProgressLine(std::string_view phase, int position) {
     return "progress " + std::string(phase) + " " + std::to_string(position);

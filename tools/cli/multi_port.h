@@ -30,6 +30,11 @@ namespace orvane::cli {
 int RunManyPorts(const Options& options, const std::vector<PlanEntry>& targets,
                  const std::string& runId);
 
+// The command line of the worker for one port (read, write or station): the same command and
+// options with the port's own values and the run's id.
+std::vector<std::string> WorkerArgs(const Options& options, const PlanEntry& target,
+                                    const std::string& runId);
+
 // The worker's side of the lines. Each is one line of the worker's stdout.
 std::string WorkerProgressLine(std::string_view phase, int position);  // "progress write 45"
 std::string WorkerMessageLine(bool ok, std::string_view message);      // "message 1 success"

@@ -216,17 +216,6 @@ struct WorkerStation {
     int status = -1;
 };
 
-std::vector<std::string> StationWorkerArgs(const Options& options, const PlanEntry& target,
-                                           const std::string& runId) {
-    std::vector<std::string> args = {"--worker", "--run-id", runId, "--port", target.port};
-    if (options.trace) args.emplace_back("--trace");
-    if (!options.record.empty()) args.insert(args.end(), {"--record", options.record});
-    if (!target.label.empty()) args.insert(args.end(), {"--label", target.label});
-    args.insert(args.end(), {"station", "--rate", target.rate, "--freq", target.frequency});
-    if (options.modules > 0) args.insert(args.end(), {"--modules", std::to_string(options.modules)});
-    return args;
-}
-
 int RunStationWorkers(const Options& options, const std::vector<PlanEntry>& targets,
                       const std::string& runId) {
     ConsoleEventLoop loop;
@@ -276,7 +265,7 @@ int RunStationWorkers(const Options& options, const std::vector<PlanEntry>& targ
         };
         std::string error;
         const bool started = worker.child.Start(
-            StationWorkerArgs(options, target, runId), loop, onLine,
+            WorkerArgs(options, target, runId), loop, onLine,
             [&worker, &ended] {
                 worker.ended = true;
                 ++ended;
