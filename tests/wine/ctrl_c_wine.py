@@ -10,12 +10,16 @@ should (how far a WRITE got; one line for a run on several ports; a station's su
 
     ctrl_c_wine.py <windows-build-dir> <native orvane-sim> <pty modem shim .so>
 """
+import fcntl
 import os
 import pty
+import re
 import select
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 build, sim, shim = sys.argv[1:4]
@@ -53,6 +57,13 @@ def received(log):
         return 0
 
 
+def console_text(output):
+    """What Wine's console shows, as text: it moves the cursor over a blank (ESC [K ESC [1C)
+    and hides and shows the cursor around each character."""
+    text = output.decode("utf-8", "replace").replace("\x1b[K\x1b[1C", " ")
+    return re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", text)
+
+
 def run(name, command, ports, frames, said):
     with tempfile.TemporaryDirectory() as work:
         logs = [os.path.join(work, f"com{n}.log") for n in range(1, ports + 1)]
@@ -66,6 +77,8 @@ def run(name, command, ports, frames, said):
                 module.stdout.readline()  # the pty: the link points at it now
             pid, master = pty.fork()
             if pid == 0:
+                # A console wide enough that no line is wrapped.
+                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 300, 0, 0))
                 os.environ.update(env, LD_PRELOAD=shim)
                 os.execvp("bash", ["bash", wine_run, build, exe] + command)
             output = b""
@@ -95,7 +108,7 @@ def run(name, command, ports, frames, said):
             if status != 130 or any(n != frames for n in got):
                 return (f"FAIL {name}: status {status} (want 130), frames {got} (want {frames}"
                         f" each); output: {output!r}")
-            text = output.decode("utf-8", "replace")
+            text = console_text(output)
             for words, times in said.items():
                 count = text.count(words)
                 if count == 0 or (times is not None and count != times):
