@@ -220,9 +220,11 @@ TEST_F(Station, ABridgeThatGoesIsWaitedFor) {
     std::string out, line;
     while (test::ReadLine(program.out, line)) {
         out += line + "\n";
-        if (Contains(line, "the bridge is gone")) break;
+        if (Contains(line, "does not open")) break;
     }
-    EXPECT_TRUE(Contains(out, "the bridge is gone; plug it back in")) << out;
+    EXPECT_TRUE(Contains(out, "the port does not open; waiting for it (" +
+                                  module->SlavePath()))
+        << out;
     ::kill(program.pid, SIGTERM);
     EXPECT_EQ(test::WaitExit(program.pid), 143);
 }

@@ -78,8 +78,10 @@ TEST(SimFrames, RestOfACutFrameIsDroppedAndTheNextFramesAnsweredEachOnItsOwn) {
     InitFrameMarks();
     const auto module = test::StartFastModule();
     Host host(module->SlavePath());
-    // A host killed half way through C1-C6, then the next program's PORT? and READ at once.
-    host.Send(BuildC1C6Frame().substr(0, 20) + BuildQueryFrame("PORT") + BuildReadFrame());
+    // A host killed half way through C7, then the next program's PORT? and READ at once: the
+    // rest of C7 must not be taken for a C7 that stores what follows it.
+    host.Send(BuildC7Frame("1", "4200000").substr(0, 20) + BuildQueryFrame("PORT") +
+              BuildReadFrame());
     ASSERT_TRUE(module->WaitForFrames(2, 10s));
     ASSERT_TRUE(module->WaitForIdle(10s));
     std::vector<std::string> answers;
@@ -89,6 +91,7 @@ TEST(SimFrames, RestOfACutFrameIsDroppedAndTheNextFramesAnsweredEachOnItsOwn) {
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[0], "\x01PORTOK\x03\x04");
     EXPECT_EQ(answers[1], "\x01ZEZOZIDB5F4575750\x03\x04");
+    EXPECT_EQ(module->Frequency(), "4575750");
 }
 
 }  // namespace

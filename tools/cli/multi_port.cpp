@@ -186,8 +186,8 @@ int RunManyPorts(const Options& options, const std::vector<PlanEntry>& targets,
     summary.command = options.command;
     summary.interruptedStatus = interrupted;
     std::vector<std::string> objects;
-    for (size_t i = 0; i < runs.size(); ++i) {
-        PortRun& run = *runs[i];
+    for (auto& owned : runs) {
+        PortRun& run = *owned;
         if (run.status < 0) run.status = run.child.Wait();
         worst = std::max(worst, run.status);
         if (!run.json.empty()) {

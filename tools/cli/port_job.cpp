@@ -14,19 +14,6 @@
 namespace orvane::cli {
 namespace {
 
-std::string OpenFailureReason(const CCommPort& port, const std::string& name) {
-    std::string reason = name;
-    if (!port.m_strPortPath.empty() && port.m_strPortPath != name) {
-        reason += " (" + port.m_strPortPath + ")";
-    }
-    reason += ": " + (port.LastErrorDetail().empty() ? std::string(PortErrorText(port.LastError()))
-                                                     : port.LastErrorDetail());
-    if (const std::string fix = OpenFailureFix(port.LastError()); !fix.empty()) {
-        reason += " (" + fix + ")";
-    }
-    return reason;
-}
-
 // "457.5750" from "4575750".
 std::string Megahertz(const std::string& frequency) {
     return frequency.substr(0, 3) + "." + frequency.substr(std::min<size_t>(3, frequency.size()));
@@ -63,6 +50,19 @@ void JudgeRead(JobResult& job, const std::string& resultText) {
 }
 
 }  // namespace
+
+std::string OpenFailureReason(const CCommPort& port, const std::string& name) {
+    std::string reason = name;
+    if (!port.m_strPortPath.empty() && port.m_strPortPath != name) {
+        reason += " (" + port.m_strPortPath + ")";
+    }
+    reason += ": " + (port.LastErrorDetail().empty() ? std::string(PortErrorText(port.LastError()))
+                                                     : port.LastErrorDetail());
+    if (const std::string fix = OpenFailureFix(port.LastError()); !fix.empty()) {
+        reason += " (" + fix + ")";
+    }
+    return reason;
+}
 
 bool IsReadBackEqual(const JobResult& job) {
     return job.read.outcome == ReadOutcome::kRead && job.readComplete &&

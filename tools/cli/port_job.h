@@ -17,6 +17,7 @@
 
 #include "exchange/read_exchange.h"
 #include "exchange/write_exchange.h"
+#include "serial/comm_port.h"
 #include "serial/port_names.h"
 #include "tools/cli/cli_options.h"
 
@@ -106,6 +107,10 @@ void RunJobExchanges(CliFrontEnd& ui, const Options& options, JobResult& job,
 // The figures the front end kept (time, dropped chunks, removal, what went over the line),
 // the bridge, and the operation's record line.
 void FinishJob(CliFrontEnd& ui, JobResult& job, RecordFile* record);
+
+// Why `port` did not open, with the fix a technician needs: "COM3 (/dev/ttyUSB0): permission
+// denied (...)". Pure but for the fix's look-up.
+std::string OpenFailureReason(const CCommPort& port, const std::string& name);
 
 // True when the read-back holds the data-rate code and frequency that the WRITE sent. Pure.
 bool IsReadBackEqual(const JobResult& job);

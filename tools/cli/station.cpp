@@ -76,7 +76,7 @@ int RunStationPort(const Options& options, const PlanEntry& target, const std::s
     });
 
     enum class Stage { kWaiting, kRemove } stage = Stage::kWaiting;
-    bool bridgeShown = false;  // "the bridge is gone" said since it went
+    std::string bridgeShown;  // why the port does not open, as said since it went
     int misses = 0;
     int modules = 0;
     int worst = kOk;
@@ -90,11 +90,12 @@ int RunStationPort(const Options& options, const PlanEntry& target, const std::s
         if (!ui.IsPortOpen()) {
             if (ui.OpenPort(target.port)) {
                 ui.StartNewJob();
-                bridgeShown = false;
+                bridgeShown.clear();
                 if (stage == Stage::kWaiting) state("waiting");
             } else {
-                if (!bridgeShown) state("no-bridge");
-                bridgeShown = true;
+                const std::string why = OpenFailureReason(ui.m_comm, target.port);
+                if (why != bridgeShown) state("no-bridge " + why);
+                bridgeShown = why;
                 PumpWaitSince(probeStart, kStationProbeMs);
                 continue;
             }

@@ -35,10 +35,17 @@ std::string StationDisplay::ModuleText(const StationModule& module, size_t portW
 
 void StationDisplay::State(const std::string& port, const std::string& state) {
     if (m_json) return;
-    const char* words = state == "waiting"     ? "waiting for a module"
-                        : state == "no-bridge" ? "the bridge is gone; plug it back in"
-                                               : nullptr;
-    if (words == nullptr) return;
+    const size_t space = state.find(' ');
+    const std::string kind = state.substr(0, space);
+    const std::string detail = space == std::string::npos ? "" : state.substr(space + 1);
+    std::string words;
+    if (kind == "waiting") {
+        words = "waiting for a module";
+    } else if (kind == "no-bridge") {
+        words = "the port does not open; waiting for it (" + EscapeControlBytes(detail) + ")";
+    } else {
+        return;
+    }
     std::cout << Padded(EscapeControlBytes(port), m_portWidth) << "  " << words << std::endl;
 }
 

@@ -1,5 +1,5 @@
 // What a station shows its operator, port by port: where each bridge stands ("waiting for a
-// module", "replace the module", "the bridge is gone") and, for each module, one line that
+// module", "the port does not open" with why) and, for each module, one line that
 // stands out:
 //   COM3  #17  1200 / 420.0000  verified - replace the module
 //   COM4  #3   FAILED: <!> Please confirm 'Zuv' - replace the module
@@ -31,7 +31,7 @@ class StationDisplay {
 public:
     StationDisplay(bool json, size_t portWidth);
 
-    // "waiting", "remove", "no-bridge".
+    // "waiting", "programming", "remove", or "no-bridge <why the port does not open>".
     void State(const std::string& port, const std::string& state);
     void Module(const StationModule& module);
     void Summary(const RunSummary& summary);
