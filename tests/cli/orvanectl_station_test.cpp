@@ -43,15 +43,15 @@ protected:
     const std::string m_dir = m_temp.Path();
 };
 
-// An operator who plugs the first module in after 1.5 s, and swaps each one 1.5 s after the
-// station has done with it.
-sim::SimPlugging Operator() {
-    return {.startUnplugged = true, .schedule = {{1500, true}}, .swapAfterMs = 1500,
+// An operator who plugs the first module in after `firstMs`, and swaps each one 1.5 s after
+// the station has done with it.
+sim::SimPlugging Operator(uint32_t firstMs = 1500) {
+    return {.startUnplugged = true, .schedule = {{firstMs, true}}, .swapAfterMs = 1500,
             .swapGapMs = 1200};
 }
 
 TEST_F(Station, ModuleAfterModuleEachProgrammedOnceAndOnlyPortQueriesWhileNoneIsThere) {
-    const auto module = test::StartFastModule({}, Operator());
+    const auto module = test::StartFastModule({}, Operator(3500));
     const std::string record = m_dir + "/record.jsonl";
     const auto r = RunProcess({ORVANECTL_PATH, "--port", module->SlavePath(), "--record", record,
                                "station", "--rate", "1200", "--freq", "4200000", "--modules",
@@ -68,8 +68,10 @@ TEST_F(Station, ModuleAfterModuleEachProgrammedOnceAndOnlyPortQueriesWhileNoneIs
 
     const auto frames = module->ReceivedFrames();
     EXPECT_EQ(Count(frames, kCommpass), 3u) << "one WRITE per module";
-    // Before the first module: PORT? alone, at least a second apart (a tick less, as the
-    // tick count moves in 15.625 ms steps).
+    // Before the first module: PORT? alone, once a second. Each query is timed by the tick
+    // count (15.625 ms steps) from the one before; the frames' own times also carry how long
+    // each write and read took, so single gaps are bounded loosely and the whole span tightly
+    // (at least a tick under a second per gap, less the two ends' jitter).
     const auto records = module->Records();
     std::vector<std::chrono::steady_clock::time_point> probes;
     for (const auto& rec : records) {
@@ -77,10 +79,12 @@ TEST_F(Station, ModuleAfterModuleEachProgrammedOnceAndOnlyPortQueriesWhileNoneIs
         if (rec.bytes != kPort) break;
         probes.push_back(rec.at);
     }
-    ASSERT_GE(probes.size(), 2u) << "the module came after the first probes";
+    ASSERT_GE(probes.size(), 3u) << "the module came after the first probes";
     for (size_t i = 1; i < probes.size(); ++i) {
-        EXPECT_GE(probes[i] - probes[i - 1], 984ms) << "probe " << i;
+        EXPECT_GE(probes[i] - probes[i - 1], 900ms) << "probe " << i;
     }
+    const auto gaps = static_cast<int>(probes.size() - 1);
+    EXPECT_GE(probes.back() - probes.front(), gaps * 984ms - 50ms);
     const std::string lines = test::ReadWholeFile(record);
     EXPECT_EQ(test::SchemaProblems(lines), "");
     const auto entries = test::JsonLines(lines);
