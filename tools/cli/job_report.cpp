@@ -85,7 +85,7 @@ std::string ValuesJson(const std::string& rateCode, const std::string& frequency
     }
     if (IsSevenDigits(frequency)) {
         json.Add("frequency", int64_t{FrequencyValue(frequency)})
-            .Add("mhz", frequency.substr(0, 3) + "." + frequency.substr(3));
+            .Add("mhz", Megahertz(frequency));
     } else {
         json.AddRaw("frequency", "null").AddRaw("mhz", "null");
     }

@@ -14,11 +14,6 @@
 namespace orvane::cli {
 namespace {
 
-// "457.5750" from "4575750".
-std::string Megahertz(const std::string& frequency) {
-    return frequency.substr(0, 3) + "." + frequency.substr(std::min<size_t>(3, frequency.size()));
-}
-
 bool IsComplete(const ReadResult& read) {
     return read.outcome == ReadOutcome::kRead && IsKnownRateCode(read.fields.rateCode) &&
            IsSevenDigits(read.fields.frequency);
@@ -62,6 +57,10 @@ std::string OpenFailureReason(const CCommPort& port, const std::string& name) {
         reason += " (" + fix + ")";
     }
     return reason;
+}
+
+std::string Megahertz(const std::string& frequency) {
+    return frequency.substr(0, 3) + "." + frequency.substr(std::min<size_t>(3, frequency.size()));
 }
 
 bool IsReadBackEqual(const JobResult& job) {

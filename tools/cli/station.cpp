@@ -37,7 +37,7 @@ StationModule ModuleOf(const JobResult& job) {
     module.attempt = job.attempt;
     module.ok = job.ok;
     module.code = std::string(OutcomeCode(job));
-    module.values = job.rate + " / " + job.frequency.substr(0, 3) + "." + job.frequency.substr(3);
+    module.values = job.rate + " / " + Megahertz(job.frequency);
     module.message = job.message;
     module.json = OperationJson(job);
     return module;
@@ -239,8 +239,7 @@ int RunStationWorkers(const Options& options, const std::vector<PlanEntry>& targ
         workers.push_back(std::make_unique<WorkerStation>());
         WorkerStation& worker = *workers.back();
         worker.port = target.port;
-        const std::string values =
-            target.rate + " / " + target.frequency.substr(0, 3) + "." + target.frequency.substr(3);
+        const std::string values = target.rate + " / " + Megahertz(target.frequency);
         auto onLine = [&worker, &display, &tally, values](const std::string& line) {
             const size_t space = line.find(' ');
             const std::string kind = line.substr(0, space);
