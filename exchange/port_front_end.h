@@ -39,9 +39,6 @@ public:
         m_strReply.clear();
     }
 
-    // How long a wait's end waits at most for the watcher to read what the system holds.
-    static constexpr uint32_t kCatchUpBoundMs = 2000;
-
     // The reply text keeps at most this many bytes; a module's replies are under 100 bytes,
     // and a device that never stops sending must not grow it without end.
     static constexpr size_t kReplyLimit = size_t{64} * 1024;
@@ -60,8 +57,10 @@ public:
     CCommPort m_comm;
 
 private:
+    // Every byte the system received before the call goes into m_strReply, read from the
+    // driver here if the watcher has not got to it.
     void CatchUp() {
-        m_comm.RxCatchUp(kCatchUpBoundMs);
+        m_comm.RxTakeWaiting();
         DrainRing();  // a post still pending finds the ring empty
     }
 

@@ -2,11 +2,11 @@
 // post gates. The platform's file opens the device (OpenDevice) and does the rest.
 #include "serial/comm_port.h"
 
-#include <chrono>
 #include <system_error>
 #include <thread>
 
 #include "serial/port_names.h"
+#include "serial/port_notify.h"
 #include "serial/watcher.h"
 
 namespace orvane {
@@ -49,7 +49,7 @@ int32_t CCommPort::RxQueued() const {
 bool CCommPort::RxStore(const uint8_t* bytes, uint32_t n) {
     // acquire: the consumer's reads of the slots it freed happen before we overwrite them.
     const int32_t out = m_nRxOut.load(std::memory_order_acquire);
-    // relaxed: only this thread writes m_nRxIn.
+    // relaxed: only the holder of the read lock writes m_nRxIn, and the lock orders holders.
     int32_t in = m_nRxIn.load(std::memory_order_relaxed);
     const int32_t queued = (in - out + kRingSize) % kRingSize;
     if (static_cast<int64_t>(n) > (kRingSize - 1) - queued) {
@@ -125,45 +125,55 @@ void CCommPort::CountDroppedChunk() {
     m_nRxDropped.fetch_add(1, std::memory_order_relaxed);
 }
 
-void CCommPort::BeginReadPass() {
-    // seq_cst: set before the pass's first read takes bytes from the driver, so that whoever
-    // finds those bytes gone from the driver also finds the pass under way.
-    m_bInReadPass.store(true, std::memory_order_seq_cst);
+CCommPort::ChunkFate CCommPort::MoveChunk() {
+    const std::lock_guard lock(m_readLock);
+    uint32_t moved = 0;
+    return MoveChunkLocked(m_seamReadBeforeStore, moved);
 }
 
-void CCommPort::EndReadPass() {
-    // release: the pass's bytes are in the ring before its end is counted.
-    m_nReadPasses.fetch_add(1, std::memory_order_release);
-    // seq_cst: cleared after the count, pairing with RxCatchUp's load.
-    m_bInReadPass.store(false, std::memory_order_seq_cst);
+CCommPort::ChunkFate CCommPort::MoveChunkLocked(const std::function<void()>& seam,
+                                                uint32_t& moved) {
+    moved = Read(m_readChunk.data());
+    if (moved == 0) {
+        return ChunkFate::kNone;
+    }
+    if (seam) seam();
+    if (!RxStore(m_readChunk.data(), moved)) {
+        CountDroppedChunk();
+        return ChunkFate::kDropped;
+    }
+    return ChunkFate::kStored;
 }
 
-// A byte the system had received at the call is either still in the driver, or taken by a
-// read pass. Any pass that ends after `passes` was loaded has read the driver empty after the
-// driver was looked at, and has stored what it read: waiting for one covers both. With
-// nothing in the driver and no pass under way, every byte already is in the ring.
-bool CCommPort::RxCatchUp(uint32_t boundMs) {
+// A byte the system had received at the call is either still in the driver, or was read by
+// the watcher under the read lock and stored before the watcher let the lock go. So once this
+// thread holds the lock and has read the driver empty, every such byte is in the ring. A
+// sender that never pauses may keep the driver from running empty: then the reading stops
+// once as many bytes as the driver held at the call have been taken.
+bool CCommPort::RxTakeWaiting() {
     // acquire: as the watcher's loop.
     if (!m_bPortOpen.load(std::memory_order_acquire)) {
         return false;
     }
-    const bool inDriver = QueuedInput() != 0;
-    // acquire: pairs with EndReadPass's release; the ring holds every counted pass's bytes.
-    const uint32_t passes = m_nReadPasses.load(std::memory_order_acquire);
-    // seq_cst: pairs with BeginReadPass and EndReadPass.
-    if (!inDriver && !m_bInReadPass.load(std::memory_order_seq_cst)) {
-        return true;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-    if (m_onCatchUpWait) m_onCatchUpWait();
-    // acquire: as above.
-    while (m_nReadPasses.load(std::memory_order_acquire) == passes) {
-        // acquire: Close ends the wait.
-        if (!m_bPortOpen.load(std::memory_order_acquire) ||
-            std::chrono::steady_clock::now() >= deadline) {
-            return false;
+    if (m_seamTakeWaiting) m_seamTakeWaiting();
+    const uint32_t heldAtCall = QueuedInput();
+    bool dropped = false;
+    {
+        const std::lock_guard lock(m_readLock);
+        uint32_t taken = 0;
+        for (;;) {
+            uint32_t moved = 0;
+            const ChunkFate fate = MoveChunkLocked({}, moved);
+            if (fate == ChunkFate::kNone) break;
+            dropped = dropped || fate == ChunkFate::kDropped;
+            taken += moved;
+            if (taken >= heldAtCall && heldAtCall != 0) break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // acquire: pairs with the front end's release store of its notify target.
+    IPortNotify* notify = g_hNotifyWnd.load(std::memory_order_acquire);
+    if (dropped && notify != nullptr && ClaimWatcherMessage()) {
+        notify->PostWatcherMessage("buff full");
     }
     return true;
 }

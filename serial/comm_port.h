@@ -1,10 +1,11 @@
 // CCommPort: the one serial port of the program, with its receive ring.
 //
 // Threads
-//   Open, Close, Write and the consumer side of the ring (RxDrainInto) run on the
-//   user-interface thread. Read, WaitForPortEvent and the producer side (RxStore) run on the
-//   watcher thread that Open starts (ThreadWatchComm, serial/watcher.h) and Close ends.
-//   RxQueued may be called from either.
+//   Open, Close, Write, RxTakeWaiting and the consumer side of the ring (RxDrainInto) run on
+//   the user-interface thread. WaitForPortEvent and MoveChunk run on the watcher thread that
+//   Open starts (ThreadWatchComm, serial/watcher.h) and Close ends. Read and the producer side
+//   of the ring (RxStore) run under the read lock, taken by MoveChunk on the watcher or by
+//   RxTakeWaiting on the user-interface thread. RxQueued may be called from either.
 //
 // Returns
 //   Open: true when the port is open, configured and its watcher runs; on false the object is
@@ -13,7 +14,8 @@
 //
 // The receive ring
 //   m_rxRing holds kRingSize bytes; one slot always stays free, so it queues at most
-//   kRingSize - 1. m_nRxIn is written by the watcher only, m_nRxOut by the user-interface
+//   kRingSize - 1. m_nRxIn is written by the producer only (whoever holds the read lock: the
+//   watcher, or the user-interface thread at a wait's end), m_nRxOut by the user-interface
 //   thread only; each is published with release and read with acquire, and neither is ever
 //   reset (not by Open, not by Close), so bytes queued before Close are still drained.
 //
@@ -31,6 +33,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -93,22 +96,35 @@ public:
     uint32_t RxDroppedChunks() const;
     void CountDroppedChunk();     // watcher thread
 
-    // ---- catching up at the end of a wait ----
-    // User-interface thread. Returns once every byte that the system had received for the
-    // port when it was called is in the ring (or was dropped on a full ring), however late the
-    // watcher thread gets to it: true. False after `boundMs` when the watcher has still not
-    // got there (a sender that never pauses, a watcher held up that long), and at once when
-    // the port is closed.
-    bool RxCatchUp(uint32_t boundMs);
-    // The watcher's read passes: a pass reads until the driver holds nothing more. Watcher
-    // thread, around each pass.
-    void BeginReadPass();
-    void EndReadPass();
-    // Test seams, so that a test can hold the watcher up across a wait's end. When set (before
-    // Open): the watcher calls the first each time bytes are waiting, before it reads them;
-    // RxCatchUp calls the second when it starts to wait for the watcher.
-    std::function<void()> m_beforeWatcherRead;
-    std::function<void()> m_onCatchUpWait;
+    // ---- taking in what the system holds, at a wait's end ----
+    // User-interface thread. Moves what the driver holds into the ring, reading the driver
+    // itself under the read lock that the watcher reads and stores with: when it returns,
+    // every byte the system had received for the port before the call is in the ring (or was
+    // dropped whole, counted, on a full ring), wherever the watcher thread stands. It never
+    // waits for the watcher to run, only for the lock, which the watcher holds across one
+    // read and its store. False, doing nothing, when the port is closed.
+    bool RxTakeWaiting();
+
+    // What one read step did with its chunk.
+    enum class ChunkFate { kNone, kStored, kDropped };
+    // The watcher's read step: under the read lock, reads one chunk of at most kChunkSize
+    // bytes and stores it in the ring whole, or drops it whole (counted) when it does not fit;
+    // kNone when the driver held nothing. Watcher thread.
+    ChunkFate MoveChunk();
+
+    // Test seams, set before Open, so that a test can hold a thread at each point of the
+    // watcher's read pass as a busy scheduler can:
+    //   m_seamBeforePass       watcher: bytes are waiting, before the pass's first read
+    //   m_seamReadBeforeStore  watcher: a read returned bytes, before they are stored (the
+    //                          read lock is held)
+    //   m_seamAfterEmptyRead   watcher: a read found the driver empty, before the pass ends
+    //   m_seamTakeWaiting      RxTakeWaiting, as it starts (before it takes the lock)
+    std::function<void()> m_seamBeforePass;
+    std::function<void()> m_seamReadBeforeStore;
+    std::function<void()> m_seamAfterEmptyRead;
+    std::function<void()> m_seamTakeWaiting;
+    // Test seam: called by Write before it hands the frame to the driver.
+    std::function<void()> m_seamBeforeWrite;
     // Test seam (Linux): a real serial device that another process holds open is refused;
     // a pseudo-terminal is not, unless this is set before Open.
     bool m_refuseSharedPtyForTest = false;
@@ -135,10 +151,11 @@ private:
     std::atomic<bool> m_bRxPostPending{false};
     std::atomic<bool> m_bMessagePending{false};
     std::atomic<uint32_t> m_nRxDropped{0};
-    // Set (seq_cst) before a read pass's first read and cleared after it ends; m_nReadPasses
-    // counts the ends (release, after the pass's bytes are in the ring).
-    std::atomic<bool> m_bInReadPass{false};
-    std::atomic<uint32_t> m_nReadPasses{0};
+    // Held across one read from the driver and the store of what it gave, by the watcher
+    // (MoveChunk) and by RxTakeWaiting: a chunk is never out of the driver and not yet in the
+    // ring while the other side looks. It also orders the two producers of the ring.
+    std::mutex m_readLock;
+    std::array<uint8_t, kChunkSize> m_readChunk{};  // guarded by m_readLock
 
     friend class CommPortTestPeer;  // tests drive Read without a watcher
 
@@ -155,6 +172,9 @@ private:
     // Bytes the driver holds that nobody has read yet; 0 when the driver does not say. Any
     // thread.
     uint32_t QueuedInput() const;
+    // One read step under the read lock (held by the caller); `seam` runs between a read that
+    // gave bytes and their store. `moved` is the chunk's size.
+    ChunkFate MoveChunkLocked(const std::function<void()>& seam, uint32_t& moved);
     // Opens and configures the device into m_hPort and the wake-up channel; no watcher.
     bool OpenDevice(const std::string& path, uint32_t baudRate, uint8_t byteSize,
                     uint8_t stopBits, uint8_t parity);

@@ -13,4 +13,25 @@ constexpr bool CountsAsRemoval(std::string_view action, std::string_view devpath
     return action == "remove" && !devpath.starts_with("/devices/virtual/");
 }
 
+// The same rule on Windows, for a removed device interface (a DBT_DEVICEREMOVECOMPLETE notice
+// of type DBT_DEVTYP_DEVICEINTERFACE): `name` is its dbcc_name, the interface's path
+// "\\?\<enumerator>#<device>#<instance>#{class}". Devices that software makes are enumerated
+// by ROOT (a VPN's TAP adapter, a virtual COM port pair) or SWD (software devices: Wintun, a
+// Hyper-V switch's adapters); their removal says nothing about the bridge. Every other notice
+// (the port's own handle, a COM port, a volume, a device of a bus) counts. Case does not matter.
+constexpr bool CountsAsInterfaceRemoval(std::string_view name) {
+    if (name.starts_with("\\\\?\\") || name.starts_with("\\\\.\\")) name.remove_prefix(4);
+    const std::string_view enumerator = name.substr(0, name.find('#'));
+    auto equalsUpper = [](std::string_view text, std::string_view upper) {
+        if (text.size() != upper.size()) return false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 32)
+                                                            : text[i];
+            if (c != upper[i]) return false;
+        }
+        return true;
+    };
+    return !equalsUpper(enumerator, "ROOT") && !equalsUpper(enumerator, "SWD");
+}
+
 }  // namespace orvane

@@ -1,6 +1,5 @@
 #include "serial/watcher.h"
 
-#include <array>
 #include <thread>
 
 #include "serial/comm_port.h"
@@ -21,7 +20,6 @@ uint32_t ThreadWatchComm(CCommPort* port) {
         return 0;
     }
 
-    std::array<uint8_t, CCommPort::kChunkSize> chunk{};
     bool hungUp = false;
     // acquire: Close's release store of false ends the loop at the next test.
     while (port->m_bPortOpen.load(std::memory_order_acquire)) {
@@ -32,11 +30,11 @@ uint32_t ThreadWatchComm(CCommPort* port) {
         const CCommPort::PortEvent event = port->WaitForPortEvent();
         if (event == CCommPort::PortEvent::kReceived ||
             event == CCommPort::PortEvent::kReceivedThenHungUp) {
-            if (port->m_beforeWatcherRead) port->m_beforeWatcherRead();
-            port->BeginReadPass();
-            for (uint32_t n = port->Read(chunk.data()); n != 0; n = port->Read(chunk.data())) {
-                if (!port->RxStore(chunk.data(), n)) {
-                    port->CountDroppedChunk();
+            if (port->m_seamBeforePass) port->m_seamBeforePass();
+            for (;;) {
+                const CCommPort::ChunkFate fate = port->MoveChunk();
+                if (fate == CCommPort::ChunkFate::kNone) break;
+                if (fate == CCommPort::ChunkFate::kDropped) {
                     if (notify != nullptr && port->ClaimWatcherMessage()) {
                         notify->PostWatcherMessage("buff full");
                     }
@@ -49,7 +47,7 @@ uint32_t ThreadWatchComm(CCommPort* port) {
                     break;
                 }
             }
-            port->EndReadPass();
+            if (port->m_seamAfterEmptyRead) port->m_seamAfterEmptyRead();
             if (notify != nullptr && port->ClaimRxPost() && !notify->PostPortReceived()) {
                 port->RxPostTaken();  // the pass's own post failed: the next pass tries again
             }

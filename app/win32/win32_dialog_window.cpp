@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "platform/event_pump.h"
 #include "res/initial_data.h"
 #include "res/resource_ids.h"
+#include "serial/removal_rule.h"
 
 namespace orvane {
 namespace {
@@ -187,7 +189,7 @@ INT_PTR Win32DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             // Sent, and its sender waits for the answer: the logic (and its box) runs from
             // our own queue. Removal notices carry no data the logic reads beyond wParam.
             if (wParam == DBT_DEVICEREMOVECOMPLETE) {
-                PostMessageW(m_hwnd, WM_APP_DEVICE_CHANGE, wParam, 0);
+                if (RemovalCounts(lParam)) PostMessageW(m_hwnd, WM_APP_DEVICE_CHANGE, wParam, 0);
             } else {
                 m_dlg.DefWindowProc(message, wParam, lParam);
             }
@@ -201,6 +203,24 @@ INT_PTR Win32DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         default:
             return FALSE;
     }
+}
+
+bool Win32DialogWindow::RemovalCounts(LPARAM lParam) const {
+    const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
+    if (header == nullptr || header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE) return true;
+    // dbcc_name comes as the window's character set: wide for a Unicode window. Interface
+    // paths are ASCII; only the enumerator at their start is looked at.
+    std::string name;
+    if (IsWindowUnicode(m_hwnd)) {
+        const auto* notice = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(lParam);
+        for (const wchar_t* c = notice->dbcc_name; *c != L'\0' && name.size() < 64; ++c) {
+            name += *c < 128 ? static_cast<char>(*c) : '?';
+        }
+    } else {
+        const auto* notice = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_A*>(lParam);
+        name.assign(notice->dbcc_name, strnlen(notice->dbcc_name, 64));
+    }
+    return CountsAsInterfaceRemoval(name);
 }
 
 void Win32DialogWindow::OnInitDialog() {

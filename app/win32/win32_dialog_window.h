@@ -63,6 +63,9 @@ private:
     void OnInitDialog();
     void OnCommand(WPARAM wParam, LPARAM lParam);
     void OnPaint();
+    // Whether a DBT_DEVICEREMOVECOMPLETE notice (its lParam) counts as a device going away:
+    // a software device's interface does not (serial/removal_rule.h), every other notice does.
+    bool RemovalCounts(LPARAM lParam) const;
     // The keyboard filter of the dialog's own loop (not of the paced waits).
     Filtered PreTranslateMessage(MSG& msg);
     // Enter, Escape and Space pressed in the dialog: discarded in every loop.

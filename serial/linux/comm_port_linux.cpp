@@ -235,6 +235,7 @@ uint32_t CCommPort::Write(const void* data, uint32_t length) {
     if (msPerByte != 0) {
         deadline = Clock::now() + std::chrono::milliseconds(uint64_t{msPerByte} * length);
     }
+    if (m_seamBeforeWrite) m_seamBeforeWrite();
     const auto* bytes = static_cast<const uint8_t*>(data);
     uint32_t written = 0;
     while (written < length) {

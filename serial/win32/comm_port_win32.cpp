@@ -11,9 +11,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "serial/win32/overlapped_transfer.h"
+#include "serial/wait_probe.h"
 
 #include "serial/comm_port.h"
 
@@ -26,10 +28,16 @@ struct CCommPort::OsState {
     DWORD waitMask = 0;     // WaitCommEvent's output, beside its OVERLAPPED
     uint8_t readChunk[CCommPort::kChunkSize] = {};  // ReadFile's buffer, copied out when done
     HANDLE stop = nullptr;  // manual reset: Close sets it, the watcher's waits end on it
-    // A transfer was still pending after its cancel (set by the thread that ran it; read by
-    // Close after the watcher is joined): this state and its events are never reused or freed
-    // before the port object.
-    bool abandoned = false;
+    // A transfer was still pending after its cancel: this state and its events are never
+    // reused or freed before the port object. Set by whichever thread ran the transfer (the
+    // watcher, or the user-interface thread in Write and RxTakeWaiting); read by Open and
+    // Close after the watcher is joined.
+    std::atomic<bool> abandoned{false};
+
+    // relaxed: a flag that only ever goes from false to true; the join in Close orders the
+    // watcher's store before the reads that decide about this state.
+    void Abandon() { abandoned.store(true, std::memory_order_relaxed); }
+    bool IsAbandoned() const { return abandoned.load(std::memory_order_relaxed); }
     std::unique_ptr<OsState> retired;  // an earlier open's abandoned state, kept alive
 
     void CloseEvents() {
@@ -48,6 +56,7 @@ constexpr DWORD kQueueSize = 4192;
 constexpr DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
 constexpr DWORD kWriteBoundMarginMs = 1000;  // beyond the write time-out, for a driver's lag
 constexpr DWORD kProbeMs = 250;  // how often a quiet wait looks whether the port is still there
+constexpr DWORD kReadBoundMs = 1000;  // a read that should return at once, given up after this
 
 HANDLE Handle(intptr_t port) { return reinterpret_cast<HANDLE>(port); }
 
@@ -68,6 +77,23 @@ bool EndPendingWait(HANDLE port, OVERLAPPED& ovl) {
     DWORD ignored = 0;
     GetOverlappedResult(port, &ovl, &ignored, FALSE);
     return true;
+}
+
+// Ends a WaitCommEvent that is still pending while keeping EV_RXCHAR for the next one. The
+// documentation of WaitCommEvent: a SetCommMask call while an overlapped wait is in progress
+// makes the wait return at once (with a zero mask); setting the same mask again does that and
+// changes nothing else. A driver that does not end it then is cancelled as EndPendingWait
+// does, and the mask set again. False when the wait is left pending (abandoned).
+bool EndPendingWaitKeepingMask(HANDLE port, OVERLAPPED& ovl) {
+    SetCommMask(port, EV_RXCHAR);
+    if (WaitForSingleObject(ovl.hEvent, kCancelWaitMs) == WAIT_OBJECT_0) {
+        DWORD ignored = 0;
+        GetOverlappedResult(port, &ovl, &ignored, FALSE);
+        return true;
+    }
+    const bool ended = EndPendingWait(port, ovl);
+    SetCommMask(port, EV_RXCHAR);
+    return ended;
 }
 
 // Bytes in the driver's output queue; 0 when the driver does not say.
@@ -157,7 +183,7 @@ bool CCommPort::OpenDevice(const std::string& path, uint32_t baudRate, uint8_t b
     }
     m_hPort = reinterpret_cast<intptr_t>(port);
     // The last open's state goes, unless a driver may still write to it.
-    if (m_os->abandoned) {
+    if (m_os->IsAbandoned()) {
         os.retired = std::move(m_os);
     } else {
         os.retired = std::move(m_os->retired);
@@ -192,7 +218,7 @@ void CCommPort::Close() {
         CloseHandle(Handle(m_hPort));  // ends every transfer still pending on it
         m_hPort = -1;
     }
-    if (!m_os->abandoned) {
+    if (!m_os->IsAbandoned()) {
         m_os->CloseEvents();
     }
 }
@@ -203,13 +229,14 @@ uint32_t CCommPort::Write(const void* data, uint32_t length) {
         return 0;
     }
     const HANDLE port = Handle(m_hPort);
+    if (m_seamBeforeWrite) m_seamBeforeWrite();
     // Returns once the line has taken the bytes, within the write time-out; a driver that
     // does not keep to the time-out is given a second more, then the write is cancelled.
     const DWORD boundMs = WriteMsPerByte(m_baudRate) * length + kWriteBoundMarginMs;
     const TransferEnd end = OverlappedTransfer(
         port, m_os->ovlWrite, nullptr, boundMs,
         [&](DWORD* count, OVERLAPPED* ovl) { return WriteFile(port, data, length, count, ovl); });
-    m_os->abandoned = m_os->abandoned || end.abandoned;
+    if (end.abandoned) m_os->Abandon();
     return end.count;
 }
 
@@ -233,13 +260,14 @@ uint32_t CCommPort::Read(uint8_t* buffer) {
         return 0;
     }
     // Always a whole chunk: the read time-outs make it return at once with what is there. A
-    // read that a driver leaves pending ends when Close sets the stop event.
-    const TransferEnd end = OverlappedTransfer(port, m_os->ovlRead, m_os->stop, INFINITE,
+    // read that a driver leaves pending ends when Close sets the stop event, or is cancelled
+    // after kReadBoundMs (the user-interface thread reads too, at a wait's end).
+    const TransferEnd end = OverlappedTransfer(port, m_os->ovlRead, m_os->stop, kReadBoundMs,
                                                [&](DWORD* count, OVERLAPPED* ovl) {
                                                    return ReadFile(port, m_os->readChunk,
                                                                    kChunkSize, count, ovl);
                                                });
-    m_os->abandoned = m_os->abandoned || end.abandoned;
+    if (end.abandoned) m_os->Abandon();
     const DWORD n = end.count;
     const DWORD taken = std::min<DWORD>(n, kChunkSize);
     std::memcpy(buffer, m_os->readChunk, taken);
@@ -263,17 +291,24 @@ CCommPort::PortEvent CCommPort::WaitForPortEvent() {
         if (error == ERROR_IO_PENDING) {
             const HANDLE waits[2] = {ovl.hEvent, m_os->stop};
             for (;;) {
-                // Some drivers (and Wine on a pty) never end the wait when the device goes;
-                // a look at the port now and then tells.
+                // Some drivers (and Wine on a pty) never end the wait when the device goes,
+                // and a driver may drop an EV_RXCHAR: a look at the port now and then tells.
                 const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, kProbeMs);
                 if (woke == WAIT_OBJECT_0) break;
                 const bool stopping = woke == WAIT_OBJECT_0 + 1;
                 DWORD errors = 0;
-                if (!stopping && ClearCommError(port, &errors, nullptr)) continue;
-                if (!EndPendingWait(port, ovl)) {  // Close, or the device is gone
-                    m_os->abandoned = true;
+                COMSTAT status{};
+                const bool answered = !stopping && ClearCommError(port, &errors, &status) != 0;
+                const WaitProbe probe = JudgeWaitProbe(stopping, answered, status.cbInQue);
+                if (probe == WaitProbe::kKeepWaiting) continue;
+                if (probe == WaitProbe::kReceived) {
+                    if (!EndPendingWaitKeepingMask(port, ovl)) m_os->Abandon();
+                    return PortEvent::kReceived;
                 }
-                return stopping ? PortEvent::kWoken : PortEvent::kHungUp;
+                if (!EndPendingWait(port, ovl)) {  // Close, or the device is gone
+                    m_os->Abandon();
+                }
+                return probe == WaitProbe::kStopping ? PortEvent::kWoken : PortEvent::kHungUp;
             }
             DWORD ignored = 0;
             error = GetOverlappedResult(port, &ovl, &ignored, FALSE) ? ERROR_SUCCESS

@@ -1,12 +1,18 @@
 // READ and WRITE end to end: the real exchange code, a real port on a pty, the simulated
 // module with fault modes producing each outcome.
+#include <sys/ioctl.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
 #include <numeric>
+#include <thread>
 
 #include "exchange/exchange_texts.h"
 #include "exchange/read_exchange.h"
 #include "exchange/write_exchange.h"
+#include "platform/tick_count.h"
 #include "protocol/frame_marks.h"
 #include "protocol/frames.h"
 #include "protocol/setting_rules.h"
@@ -21,6 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::RecordingFrontEnd;
+using test::WatcherGate;
 
 std::vector<int> Range(int first, int end) {
     std::vector<int> v(static_cast<size_t>(end - first));
@@ -369,14 +376,13 @@ INSTANTIATE_TEST_SUITE_P(
 // The watcher thread held up by the scheduler across a wait's end: the module's answer is in
 // the system before the wait ends, but nobody has read it. It must still count for the wait it
 // came in (judged, or dropped after PORT?), never for the next one. Once armed, the watcher is
-// held from the moment it would read until the exchange, at a wait's end, waits for it.
-using test::WatcherGate;
+// held from the moment it would read until the exchange, at a wait's end, takes what waits.
 
 TEST_F(Exchange, PortAnswerReadLateIsStillDroppedWithThePortWait) {
     WatcherGate gate;
     gate.Arm();  // from the start: the PORT? answer stays unread until its wait has ended
-    m_ui.m_comm.m_beforeWatcherRead = [&] { gate.Hold(); };
-    m_ui.m_comm.m_onCatchUpWait = [&] { gate.OpenIfArmed(); };
+    m_ui.m_comm.m_seamBeforePass = [&] { gate.Hold(); };
+    m_ui.m_comm.m_seamTakeWaiting = [&] { gate.OpenIfArmed(); };
     m_ui.onPosition = [&](int position) {
         // The PORT wait's last position: its end comes only with the answer in the system.
         if (position == 29) {
@@ -394,11 +400,11 @@ TEST_F(Exchange, PortAnswerReadLateIsStillDroppedWithThePortWait) {
 TEST_F(Exchange, SuccessReadLateIsStillJudgedWithTheC7Wait) {
     WatcherGate gate;
     const std::string c7 = BuildC7Frame(RateCodeFromText("1200"), "4200000");
-    m_ui.m_comm.m_beforeWatcherRead = [&] { gate.Hold(); };
+    m_ui.m_comm.m_seamBeforePass = [&] { gate.Hold(); };
     m_ui.onWrite = [&](const std::string& frame) {
         if (frame == c7) gate.Arm();  // SUCCESS stays unread until the C7 wait has ended
     };
-    m_ui.m_comm.m_onCatchUpWait = [&] { gate.OpenIfArmed(); };
+    m_ui.m_comm.m_seamTakeWaiting = [&] { gate.OpenIfArmed(); };
     m_ui.onPosition = [&](int position) {
         // The C7 wait's last position: its end comes only with SUCCESS in the system.
         if (position == 89) {
@@ -413,6 +419,68 @@ TEST_F(Exchange, SuccessReadLateIsStillJudgedWithTheC7Wait) {
     m_ui.m_comm.Close();  // the watcher ends before the gate it may wait at
     EXPECT_EQ(result.outcome, WriteOutcome::kWritten) << m_ui.status;
     EXPECT_EQ(m_ui.status, "success");
+}
+
+// The module's answer to COMMPASS? in two parts, as a slow module sends it. The watcher stores
+// the first part, finds the driver empty, and is then not run again until the COMMPASS wait
+// has ended (a loaded PC): the rest is in the system before the wait's end, so the take at the
+// end finds it, and the WRITE goes on.
+TEST_F(Exchange, AnswerWhoseRestCameAfterTheWatchersEmptyReadIsStillJudged) {
+    WatcherGate gate;
+    std::atomic<bool> commpassSent{false};  // seq_cst: a flag between two threads
+    std::atomic<bool> held{false};
+    m_ui.onWrite = [&](const std::string& frame) {
+        if (frame == kCommpass) commpassSent = true;
+    };
+    m_ui.m_comm.m_seamAfterEmptyRead = [&] {
+        if (!commpassSent || held.exchange(true)) return;
+        // The first part is in; once the rest is in the driver, the watcher is held.
+        ASSERT_TRUE(test::WaitUntil([&] {
+            int queued = 0;
+            ioctl(static_cast<int>(m_ui.m_comm.m_hPort), FIONREAD, &queued);
+            return queued > 0;
+        })) << "the rest of the answer never came";
+        gate.Hold();
+    };
+    gate.Arm();
+    sim::SimOptions options;
+    options.faults.only = "COMMPASS";
+    options.faults.splitAfter = 2;  // SOH "Y", then "ES" ETX EOT
+    options.faults.splitGapMs = 300;
+    StartModule(options);
+    m_ui.rateText = "1200";
+    m_ui.frequencyText = "4200000";
+    const WriteResult result = RunWriteExchange(m_ui);
+    gate.OpenIfArmed();
+    m_ui.m_comm.Close();
+    EXPECT_TRUE(held) << "the watcher was never held";
+    EXPECT_EQ(result.outcome, WriteOutcome::kWritten) << m_ui.status;
+    EXPECT_EQ(m_sim->Frequency(), "4200000");
+}
+
+// A frame that the system holds up before the driver has it (a loaded PC, here 26 ticks,
+// about 400 ms): each wait is counted from the moment its frame went to the driver, so the
+// module still gets its whole stage. Tick numbers, not times, are compared.
+TEST_F(Exchange, EachWaitCountsFromTheMomentItsFrameReachedTheDriver) {
+    StartModule({});
+    std::vector<uint64_t> handed;  // the tick on which each frame went to the driver
+    m_ui.m_comm.m_seamBeforeWrite = [&] {
+        const uint64_t heldFrom = TickNumberNow();
+        while (TickNumberNow() < heldFrom + 26) {
+            std::this_thread::sleep_until(TickBegins(heldFrom + 26));
+        }
+        handed.push_back(TickNumberNow());
+    };
+    std::map<int, uint64_t> stageEnds;  // the last position of each stage, and its tick
+    m_ui.onPosition = [&](int position) {
+        if (position == 29 || position == 69) stageEnds[position] = TickNumberNow();
+    };
+    const ReadResult result = RunReadExchange(m_ui);
+    EXPECT_EQ(result.outcome, ReadOutcome::kRead) << m_ui.status;
+    ASSERT_EQ(handed.size(), 2u);
+    ASSERT_EQ(stageEnds.size(), 2u);
+    EXPECT_GE(stageEnds[29] - handed[0], 30u) << "PORT? got less than its 30 ticks";
+    EXPECT_GE(stageEnds[69] - handed[1], 40u) << "READ got less than its 40 ticks";
 }
 
 }  // namespace

@@ -18,19 +18,12 @@
 #include <thread>
 
 #include "protocol/frames.h"
+#include "tests/serial/comm_port_peer.h"
 #include "tests/serial/recording_notify.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/fast_module.h"
 
 namespace orvane {
-
-class CommPortTestPeer {
-public:
-    static bool OpenWithoutWatcher(CCommPort& port, const std::string& path) {
-        return port.OpenDevice(path, 9600, 8, TWOSTOPBITS, NOPARITY);
-    }
-    static void CloseDevice(CCommPort& port) { port.Close(); }
-};
 
 namespace {
 

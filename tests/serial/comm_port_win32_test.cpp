@@ -2,8 +2,9 @@
 // asks, a port that an earlier program left with flow control on is clean after Open, and a
 // frame written just before Close still goes out. The last two need COM ports set up by
 // tests/wine/serial_wine.sh (ORVANE_TEST_PORT with a simulated module behind it,
-// ORVANE_QUIET_PORT and ORVANE_QUIET_FOLDER for a line that reads only once the port is
-// closed); without them they are skipped.
+// ORVANE_SPLIT_PORT with one that sends its answers in two parts, ORVANE_QUIET_PORT and
+// ORVANE_QUIET_FOLDER for a line that reads only once the port is closed); without them they
+// are skipped.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -19,8 +20,10 @@
 #include "protocol/frames.h"
 #include "serial/comm_port.h"
 #include "serial/win32/overlapped_transfer.h"
+#include "tests/serial/comm_port_peer.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/watcher_gate.h"
+#include "tests/test_names.h"
 
 namespace orvane {
 namespace {
@@ -138,26 +141,66 @@ TEST_F(OnComPort, FlowControlLeftOnByAnEarlierProgramIsOffAfterOpen) {
     port.Close();
 }
 
-// A module's answer that the system has received while the watcher thread is held up: the
-// catch-up at a wait's end waits for the watcher to read it, and it is in the ring after.
-TEST_F(OnComPort, CatchUpTakesAnAnswerTheWatcherHasNotReadYet) {
+// The take at a wait's end: every byte the system received before it is in the ring when it
+// returns, wherever the scheduler holds the watcher thread (before its pass, between a read and
+// its store, after a read that found the driver empty). COM1's module answers at once; the one
+// on ORVANE_SPLIT_PORT sends the first bytes of its answer, and the rest a moment later.
+enum class HoldAt { kBeforePass, kBetweenReadAndStore, kAfterEmptyRead };
+
+struct HoldCase {
+    const char* name;
+    HoldAt at;
+};
+
+class TakeWaiting : public ::testing::TestWithParam<HoldCase> {};
+
+TEST_P(TakeWaiting, EveryByteReceivedBeforeTheTakeIsInTheRing) {
+    const bool split = GetParam().at == HoldAt::kAfterEmptyRead;
+    const char* name = std::getenv(split ? "ORVANE_SPLIT_PORT" : "ORVANE_TEST_PORT");
+    if (name == nullptr) GTEST_SKIP() << "no COM port with a module";
     test::WatcherGate gate;
-    gate.Arm();
     CCommPort port;
-    port.m_beforeWatcherRead = [&] { gate.Hold(); };
-    port.m_onCatchUpWait = [&] { gate.OpenIfArmed(); };
-    ASSERT_TRUE(port.Open(m_port, 9600, 8, TWOSTOPBITS, NOPARITY));
-    const std::string query = BuildQueryFrame("PORT");
+    switch (GetParam().at) {
+        case HoldAt::kBeforePass:
+            port.m_seamBeforePass = [&] { gate.Hold(); };
+            break;
+        case HoldAt::kBetweenReadAndStore:
+            port.m_seamReadBeforeStore = [&] { gate.Hold(); };
+            port.m_seamTakeWaiting = [&] { gate.OpenIfArmed(); };  // it holds the read lock
+            break;
+        case HoldAt::kAfterEmptyRead:
+            // Held once the first part is stored and the rest has reached the driver.
+            port.m_seamAfterEmptyRead = [&] {
+                if (port.RxQueued() == 0) return;
+                ASSERT_TRUE(test::WaitUntil(
+                    [&] { return CommPortTestPeer::QueuedInput(port) > 0; }, 10s))
+                    << "the rest of the answer never came";
+                gate.Hold();
+            };
+            break;
+    }
+    ASSERT_TRUE(port.Open(name, 9600, 8, TWOSTOPBITS, NOPARITY));
+    gate.Arm();
+    const std::string query = BuildQueryFrame("COMMPASS");
     ASSERT_EQ(port.Write(query.data(), static_cast<uint32_t>(query.size())), query.size());
-    ASSERT_TRUE(gate.WaitUntilHolding(std::chrono::seconds(10))) << "no answer came";
-    std::string reply;
-    EXPECT_EQ(port.RxDrainInto(reply), 0) << "the held watcher read nothing yet";
-    EXPECT_TRUE(port.RxCatchUp(5000));
-    port.RxDrainInto(reply);
-    EXPECT_FALSE(reply.empty()) << "the answer is in the ring after the catch-up";
+    ASSERT_TRUE(gate.WaitUntilHolding(10s)) << "the watcher never got the answer";
+
+    EXPECT_TRUE(port.RxTakeWaiting());
+    std::string ring;
+    port.RxDrainInto(ring);
+    EXPECT_EQ(ring, "\x01YES\x03\x04");
+
     gate.OpenIfArmed();
     port.Close();
 }
+
+INSTANTIATE_TEST_SUITE_P(Seams, TakeWaiting,
+                         ::testing::Values(HoldCase{"BeforeItsPass", HoldAt::kBeforePass},
+                                           HoldCase{"BetweenAReadAndItsStore",
+                                                    HoldAt::kBetweenReadAndStore},
+                                           HoldCase{"AfterAReadFoundTheDriverEmpty",
+                                                    HoldAt::kAfterEmptyRead}),
+                         CaseName{});
 
 // Close drops what has come in, not what has gone out: the far end, which reads nothing until
 // the port is closed, still gets the whole frame.

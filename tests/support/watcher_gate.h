@@ -1,8 +1,8 @@
 // Holds a port's watcher thread up, as a busy scheduler can: once armed, the watcher waits at
-// the point where it would read waiting bytes until the gate opens. Tests hang it on
-// CCommPort::m_beforeWatcherRead (Hold) and open it from CCommPort::m_onCatchUpWait, so the
-// bytes stay unread exactly until the user-interface thread waits for them. Every wait is
-// bounded, so a broken test fails instead of hanging.
+// one of CCommPort's seams (Hold) until the gate opens. Tests open it from
+// CCommPort::m_seamTakeWaiting, or only once they have checked the ring, so the bytes stay
+// unread by the watcher at least until the user-interface thread takes them at a wait's end.
+// Every wait is bounded, so a broken test fails instead of hanging.
 #pragma once
 
 #include <chrono>

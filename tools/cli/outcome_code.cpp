@@ -26,7 +26,9 @@ std::string_view OutcomeCode(const JobResult& job) {
         case WriteOutcome::kNotRun: return job.deviceRemoved ? "removed" : "no-result";
         case WriteOutcome::kRefused: return "refused";
         case WriteOutcome::kNotReady: return job.deviceRemoved ? "removed" : "not-ready";
-        case WriteOutcome::kNotConfirmed: return job.deviceRemoved ? "removed" : "not-confirmed";
+        case WriteOutcome::kNotConfirmed:
+            if (job.writtenUnconfirmed) return "written-unconfirmed";
+            return job.deviceRemoved ? "removed" : "not-confirmed";
         case WriteOutcome::kWritten: break;
     }
     if (!job.verifyAsked) return "written";
@@ -37,7 +39,8 @@ std::string_view OutcomeCode(const JobResult& job) {
 }
 
 bool IsSuccessCode(std::string_view code) {
-    return code == "read" || code == "verified" || code == "written";
+    return code == "read" || code == "verified" || code == "written" ||
+           code == "written-unconfirmed";
 }
 
 }  // namespace orvane::cli

@@ -10,7 +10,10 @@
 //   verify-no-reply    WRITE confirmed, the read-back failed its checks
 //   refused            the frequency was refused before the port was touched
 //   not-ready          no YES to COMMPASS?          (window: "<!> Please confirm 'Zuv'")
-//   not-confirmed      no SUCCESS after C7          ("<!> Failed to Receive success")
+//   not-confirmed      no SUCCESS after C7          ("<!> Failed to Receive success"), and
+//                      the read-back (when it ran) does not hold the values sent
+//   written-unconfirmed  no SUCCESS after C7, but the read-back holds the values sent: the
+//                      module was programmed (a success, not a module to replace)
 //   no-reply           READ's reply did not begin with SOH ("<!> Please confirm 'Zuv")
 //   not-a-module       READ's reply lacked ZEZOZID  ("<!> Not a RF Moudle")
 //   data-error         READ's reply held no data    ("<!> Data Error")

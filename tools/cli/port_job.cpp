@@ -69,7 +69,29 @@ bool IsReadBackEqual(const JobResult& job) {
            job.read.fields.frequency == job.frequency;
 }
 
+bool C7WentOut(const LineTrace& seen) {
+    return std::find(seen.framesSent.begin(), seen.framesSent.end(), "C7") !=
+           seen.framesSent.end();
+}
+
 std::string VerifyMessage(const JobResult& job) {
+    if (job.write.outcome == WriteOutcome::kNotConfirmed && job.verifyRan) {
+        const std::string expected = job.rate + " / " + Megahertz(job.frequency);
+        const ReadFields& held = job.read.fields;
+        if (IsReadBackEqual(job)) {
+            return "written, not confirmed: no SUCCESS came, but the read-back holds " +
+                   expected;
+        }
+        if (job.read.outcome != ReadOutcome::kRead) {
+            return job.write.status + "; the read-back failed too (" + job.read.status + ")";
+        }
+        if (!job.readComplete) {
+            return job.write.status + "; the read-back was incomplete (data-rate code \"" +
+                   held.rateCode + "\", frequency \"" + held.frequency + "\")";
+        }
+        return job.write.status + "; the read-back holds " + RateTextFromCode(held.rateCode) +
+               " / " + Megahertz(held.frequency) + ", not " + expected;
+    }
     if (!job.verifyRan) {
         if (job.verifyAsked) {
             return std::string(job.write.status) +
@@ -144,18 +166,23 @@ void RunJobExchanges(CliFrontEnd& ui, const Options& options, JobResult& job,
     }
     phase = "write";
     job.write = RunWriteExchange(ui);
-    if (job.write.outcome == WriteOutcome::kWritten && options.verify && ui.IsPortOpen()) {
+    // A module that got C7 may hold the new values whether or not its SUCCESS was judged: it
+    // is read back before anyone is told the WRITE failed.
+    const bool confirmed = job.write.outcome == WriteOutcome::kWritten;
+    const bool c7Sent = C7WentOut(ui.LineSeen());
+    if ((confirmed || c7Sent) && options.verify && ui.IsPortOpen()) {
         job.verifyRan = true;
         job.trace.readBack = "ran";
         phase = "verify";
         job.read = RunReadExchange(ui);
         JudgeRead(job, ui.LastResultText());
     }
-    const bool written = job.write.outcome == WriteOutcome::kWritten;
-    job.verified = job.verifyRan && IsReadBackEqual(job);
-    job.message = written ? VerifyMessage(job) : job.write.status;
+    const bool heldAfterward = job.verifyRan && IsReadBackEqual(job);
+    job.verified = confirmed && heldAfterward;
+    job.writtenUnconfirmed = !confirmed && heldAfterward;
+    job.message = confirmed || job.verifyRan ? VerifyMessage(job) : job.write.status;
     // A read-back that was asked for and could not run (the device went away) is no success.
-    job.ok = written && (!job.verifyAsked || job.verified);
+    job.ok = (confirmed && (!job.verifyAsked || job.verified)) || job.writtenUnconfirmed;
     job.status = job.ok ? kOk : kModuleFailed;
 }
 

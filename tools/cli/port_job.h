@@ -1,9 +1,11 @@
 // One READ or WRITE on one port, start to end, as orvanectl runs it: with a record, append
 // the attempt's line and sync it before anything else (a record that cannot take it ends the
 // job with kBadInput and nothing sent); open the port, run the window's exchange (for a WRITE
-// with read-first, a READ before it), for a WRITE that the module confirms read the values
-// back and compare them (unless told not to), close the port, and append the outcome's line. What it found is returned for the caller to print; nothing is printed
-// here but the trace and the progress (through the settings).
+// with read-first, a READ before it), for a WRITE whose C7 went out read the values back and
+// compare them (unless told not to; also when SUCCESS did not come, since the module may hold
+// them all the same), close the port, and append the outcome's line. What it found is
+// returned for the caller to print; nothing is printed here but the trace and the progress
+// (through the settings).
 //
 // Main thread only. Ctrl-C, SIGTERM and SIGHUP end the program from inside (status 130, 143,
 // 129, tools/cli/interrupt.h), after the port is closed and the record written.
@@ -19,6 +21,7 @@
 #include "exchange/write_exchange.h"
 #include "serial/comm_port.h"
 #include "serial/port_names.h"
+#include "tools/cli/cli_front_end.h"
 #include "tools/cli/cli_options.h"
 
 namespace orvane::cli {
@@ -63,7 +66,8 @@ struct JobResult {
     bool verifyAsked = false;  // write: a read-back was asked for
     bool verifyRan = false;
     bool recordRefused = false;  // the record could not take the attempt's line
-    bool verified = false;
+    bool verified = false;       // SUCCESS came and the read-back holds the values sent
+    bool writtenUnconfirmed = false;  // no SUCCESS after C7, but the read-back holds them
 
     bool deviceRemoved = false;
     bool interrupted = false;
@@ -119,8 +123,11 @@ std::string Megahertz(const std::string& frequency);
 bool IsReadBackEqual(const JobResult& job);
 
 // The line a technician reads for a finished WRITE that was read back: "success, verified",
-// or "verify failed: module holds 512 / 457.5750, expected 1200 / 420.0000" and the like.
-// Pure.
+// or "verify failed: module holds 512 / 457.5750, expected 1200 / 420.0000" and the like; for
+// a C7 that SUCCESS did not follow, whether the read-back holds the values sent. Pure.
 std::string VerifyMessage(const JobResult& job);
+
+// Whether the C7 frame went out on the line (the module may hold the new values). Pure.
+bool C7WentOut(const LineTrace& seen);
 
 }  // namespace orvane::cli

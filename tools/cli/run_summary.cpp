@@ -13,7 +13,7 @@ namespace {
 // The success codes in a fixed order, each with its count.
 std::vector<std::pair<std::string, int>> SuccessCounts(const RunSummary& summary) {
     std::vector<std::pair<std::string, int>> counts;
-    for (const char* code : {"verified", "written", "read"}) {
+    for (const char* code : {"verified", "written-unconfirmed", "written", "read"}) {
         int n = 0;
         for (const SummaryItem& item : summary.items) n += item.code == code ? 1 : 0;
         if (n > 0) counts.emplace_back(code, n);

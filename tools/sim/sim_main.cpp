@@ -94,6 +94,9 @@ int Main(int argc, char** argv) {
     faults->add_flag("--lower-case", options.faults.lowerCase, "answer in lower case");
     faults->add_flag("--double", options.faults.doubled, "send every answer twice");
     auto* cutOption = faults->add_option("--cut", cut, "send only the first N bytes of an answer");
+    std::string split;
+    faults->add_option("--split", split,
+                       "send the first N bytes of an answer now and the rest MS later (N:MS)");
     faults->add_flag("--no", options.faults.answerNo, "answer COMMPASS? with NO instead of YES");
     faults->add_flag("--empty-data", options.faults.emptyData,
                      "answer READ with the header and no data");
@@ -111,6 +114,17 @@ int Main(int argc, char** argv) {
     auto* storeOption = faults->add_option(
         "--store-frequency", storeFrequency,
         "confirm a WRITE with SUCCESS but store this frequency instead of the one sent");
+    auto* portGroup = app.add_option_group(
+        "PORT?", "what the module does with PORT? (the protocol leaves it to the module)");
+    std::string portAnswer;
+    bool portRaw = false;
+    auto* portOption = portGroup->add_option(
+        "--port-answer", portAnswer,
+        "answer PORT? with a frame of this body (default PORTOK), or \"none\" for no answer");
+    portGroup->add_flag("--port-answer-raw", portRaw,
+                        "send the --port-answer text as it stands, without SOH and ETX EOT");
+    portGroup->add_option("--port-answer-delay", options.portAnswer.delayMs,
+                          "answer PORT? this many ms late");
     auto* bridge = app.add_option_group(
         "Bridge", "a module plugged into and pulled from a bridge that stays connected");
     bridge->add_flag("--unplugged", options.plugging.startUnplugged,
@@ -147,6 +161,24 @@ int Main(int argc, char** argv) {
     if (*hangMs) options.faults.hangUpAfterMs = hangUpMs;
     if (*hangFrame) options.faults.hangUpAfterFrame = hangUpFrame;
     if (*storeOption) options.faults.storeFrequency = storeFrequency;
+    if (*portOption) {
+        options.portAnswer.none = portAnswer == "none";
+        options.portAnswer.text = portAnswer;
+    }
+    options.portAnswer.raw = portRaw;
+    if (!split.empty()) {
+        const size_t colon = split.find(':');
+        const std::string bytes = split.substr(0, colon);
+        const std::string gap = colon == std::string::npos ? "" : split.substr(colon + 1);
+        if (bytes.empty() || gap.empty() || bytes.size() > 9 || gap.size() > 9 ||
+            bytes.find_first_not_of("0123456789") != std::string::npos ||
+            gap.find_first_not_of("0123456789") != std::string::npos) {
+            std::cerr << "orvane-sim: --split " << split << ": give N:MS\n";
+            return 2;
+        }
+        options.faults.splitAfter = std::stoul(bytes);
+        options.faults.splitGapMs = static_cast<uint32_t>(std::stoul(gap));
+    }
     for (const std::string& step : plugSteps) {
         const size_t colon = step.find(':');
         const std::string state = colon == std::string::npos ? "" : step.substr(colon + 1);

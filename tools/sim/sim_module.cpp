@@ -165,7 +165,10 @@ struct SimModule::Impl {
         std::string answer;
         if (body == "PORT?") {
             kind = "PORT";
-            answer = Frame("PORTOK");
+            const SimPortAnswer& port = options.portAnswer;
+            if (port.none) return;
+            answer = port.raw ? port.text : Frame(port.text);
+            now += std::chrono::milliseconds(port.delayMs);
         } else if (body == "READ") {
             kind = "READ";
             const bool empty = options.faults.emptyData && FaultsApply(kind);
@@ -188,7 +191,15 @@ struct SimModule::Impl {
         }
         const auto delay = FaultsApply(kind) ? std::chrono::milliseconds(options.faults.delayMs)
                                              : std::chrono::milliseconds(0);
-        QueueLocked(ApplyFaults(answer, kind), now + delay);
+        answer = ApplyFaults(answer, kind);
+        const std::optional<size_t> split = options.faults.splitAfter;
+        if (split && FaultsApply(kind) && *split < answer.size()) {
+            QueueLocked(answer.substr(0, *split), now + delay);
+            QueueLocked(answer.substr(*split),
+                        now + delay + std::chrono::milliseconds(options.faults.splitGapMs));
+            return;
+        }
+        QueueLocked(answer, now + delay);
     }
 
     void HangUpLocked() {

@@ -2,7 +2,7 @@
 //
 // Start() opens a pty and serves it on a thread of its own until Stop() (or the destructor).
 // The host opens SlavePath() like a serial port. The module answers the five command frames:
-//   PORT?      SOH "PORTOK" ETX EOT
+//   PORT?      SOH "PORTOK" ETX EOT (or as SimOptions::portAnswer says)
 //   READ       SOH "ZEZOZID" "B" <code> "F" <frequency> ETX EOT   (from its state)
 //   COMMPASS?  SOH "YES" ETX EOT
 //   C1..C6     no answer; C7 stores B and F, then SOH "SUCCESS" ETX EOT
@@ -39,6 +39,9 @@ struct SimFaults {
     bool lowerCase = false;          // answer bodies in lower case
     bool doubled = false;            // every answer sent twice
     std::optional<size_t> cutAfter;  // send only the first N bytes of an answer
+    // Send the first N bytes of an answer, and the rest `splitGapMs` later.
+    std::optional<size_t> splitAfter;
+    uint32_t splitGapMs = 0;
     bool answerNo = false;           // COMMPASS answered "NO"
     bool emptyData = false;          // READ answered with the header only
     // Which answers the faults above apply to: "" for all, or PORT, READ, COMMPASS, C7.
@@ -72,8 +75,19 @@ struct SimPlugging {
     uint32_t swapGapMs = 1000;
 };
 
+// What the module does with PORT?, which the protocol leaves to it: answer with a frame of this
+// body (ours: "PORTOK"), with these bytes as they stand (`raw`), or not at all (`none`), this
+// long after the query.
+struct SimPortAnswer {
+    std::string text = "PORTOK";
+    bool raw = false;
+    bool none = false;
+    uint32_t delayMs = 0;
+};
+
 struct SimOptions {
     bool pace = true;
+    SimPortAnswer portAnswer;
     std::string rateCode = "5";
     std::string frequency = "4575750";
     SimFaults faults;
