@@ -147,9 +147,9 @@ int main(int argc, char** argv) {
     }
 
     // A station, module after module: an operator pulls each one 1.5 s after the station
-    // has done with it and plugs the next in 0.8 s later.
+    // has done with it (4.7 s after its COMMPASS?) and plugs the next in 0.8 s later.
     orvane::sim::SimOptions options;
-    options.plugging.swapAfterMs = 1500;
+    options.plugging.swapAfterMs = 4700;
     options.plugging.swapGapMs = 800;
     orvane::sim::SimModule module(options);
     if (!module.Start()) return 1;

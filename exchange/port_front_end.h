@@ -56,13 +56,15 @@ public:
     std::string m_strReply;
     CCommPort m_comm;
 
-private:
+protected:
     // Every byte the system received before the call goes into m_strReply, read from the
     // driver here if the watcher has not got to it.
     void CatchUp() {
         m_comm.RxTakeWaiting();
         DrainRing();  // a post still pending finds the ring empty
     }
+
+private:
 
     void DrainRing() {
         if (OnBoundConnection()) {

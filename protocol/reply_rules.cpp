@@ -8,7 +8,6 @@ namespace {
 constexpr std::string_view kReadHeader = "ZEZOZID";
 constexpr std::string_view kReadyWord = "YES";
 constexpr std::string_view kSuccessWord = "SUCCESS";
-constexpr std::string_view kPortWord = "PORTOK";
 
 // Removes every occurrence of `pattern`, scanning from the start; what is removed is not
 // rescanned. An empty pattern removes nothing.
@@ -86,11 +85,10 @@ bool IsWriteConfirmed(std::string_view collected) {
     return StripFrameMarks(collected, StripOrder::kPairsFirst) == kSuccessWord;
 }
 
-bool IsPortAnswer(std::string_view collected) {
-    std::string frame = g_strFrameHead;
-    frame += kPortWord;
-    frame += g_strFrameTail;
-    return collected.find(frame) != std::string_view::npos;
+bool HoldsWholeFrame(std::string_view collected) {
+    const size_t head = collected.find(g_strFrameHead);
+    return head != std::string_view::npos &&
+           collected.find(g_strFrameTail, head + g_strFrameHead.size()) != std::string_view::npos;
 }
 
 }  // namespace orvane

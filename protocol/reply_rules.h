@@ -63,9 +63,9 @@ bool IsModuleReady(std::string_view collected);
 // Reply to C1-C6 + C7: after StripFrameMarks (pairs first), the whole text is "SUCCESS".
 bool IsWriteConfirmed(std::string_view collected);
 
-// Reply to PORT? when it is asked alone (a station's look for a module on its bridge): a whole
-// SOH "PORTOK" ETX EOT frame is in the text. Line noise around it does not matter; a cut or
-// lower-case answer is no answer.
-bool IsPortAnswer(std::string_view collected);
+// The text holds a whole frame of the envelope: an SOH with an ETX EOT somewhere after it,
+// whatever stands between or around them. (What a module answers to PORT? is its own; a
+// station only asks whether something framed came.)
+bool HoldsWholeFrame(std::string_view collected);
 
 }  // namespace orvane

@@ -34,19 +34,26 @@ size_t CountFrames(const sim::SimModule& module, const std::string& start) {
 }
 
 // A module that sends `signal` to the orvanectl under test the moment it has received its
-// `frames`-th frame (or the frame that begins with `at`), from its own serving thread. The frame
-// may come before the test has handed over the program's pid (a slow parent after fork): then
-// the signal goes out as the pid is handed over.
+// `frames`-th frame (or the frame that begins with `at`), from its own serving thread, and once
+// more at its `againAt`-th frame when that is given. The frame may come before the test has
+// handed over the program's pid (a slow parent after fork): then the signal goes out as the pid
+// is handed over.
 struct KillingModule {
-    explicit KillingModule(int sig, size_t frames, std::string at = {}) : signal(sig) {
+    explicit KillingModule(int sig, size_t frames, std::string at = {}, size_t againAt = 0)
+        : signal(sig) {
         sim::SimOptions options;
         options.pace = false;
-        options.onRecord = [this, frames, at](const sim::SimRecord& record) {
+        options.onRecord = [this, frames, at, againAt](const sim::SimRecord& record) {
             if (record.kind != sim::SimRecord::Kind::kReceived) return;
             const size_t n = ++received;
             if (at.empty() ? n == frames : record.bytes.rfind(at, 0) == 0) {
                 hit.store(true, std::memory_order_seq_cst);
                 Fire();
+            } else if (againAt != 0 && n == againAt) {
+                // The first went out by now (the pid came before a later frame could).
+                if (const pid_t target = pid.load(std::memory_order_seq_cst); target > 0) {
+                    ::kill(target, signal);
+                }
             }
         };
         module = std::make_unique<sim::SimModule>(options);
@@ -78,12 +85,15 @@ struct StageRow {
     std::vector<std::string> command;
     size_t frames;  // the interrupt comes as the module receives this frame
     int signal;
+    size_t framesInAll;  // what the module has received when the program has ended
     friend void PrintTo(const StageRow& row, std::ostream* os) { *os << row.name; }
 };
 
 class InterruptAtStage : public ::testing::TestWithParam<StageRow> {};
 
-TEST_P(InterruptAtStage, ClosesThePortSendsNothingMoreAndExitsWith128PlusTheSignal) {
+// Before C7 nothing more goes out; once C7 is out, the module is read back first (its PORT?
+// and READ), and the program still ends with 128 + the signal.
+TEST_P(InterruptAtStage, ClosesThePortSendsNothingMoreThanAReadBackAndExitsWith128PlusTheSignal) {
     const StageRow& row = GetParam();
     KillingModule sim(row.signal, row.frames);
     std::vector<std::string> argv = {ORVANECTL_PATH, "--port", sim.module->SlavePath()};
@@ -92,7 +102,8 @@ TEST_P(InterruptAtStage, ClosesThePortSendsNothingMoreAndExitsWith128PlusTheSign
     sim.SetProgram(program.pid);
 
     EXPECT_EQ(test::WaitExit(program.pid), 128 + row.signal);
-    EXPECT_EQ(sim.module->ReceivedFrames().size(), row.frames) << "a frame after the interrupt";
+    EXPECT_EQ(sim.module->ReceivedFrames().size(), row.framesInAll)
+        << "a frame after the interrupt";
     EXPECT_TRUE(test::PortIsFree(sim.module->SlavePath()));
 }
 
@@ -101,11 +112,14 @@ std::vector<StageRow> StageRows() {
         const char* name;
         std::vector<std::string> command;
         size_t frames;
+        size_t framesInAll;
     };
     const std::vector<std::string> read = {"read"};
-    const Stage stages[] = {{"ReadPortWait", read, 1},       {"ReadReplyWait", read, 2},
-                            {"WriteCommpassWait", kWrite, 1}, {"WriteSuccessWait", kWrite, 3},
-                            {"WriteReadBack", kWrite, 4}};
+    const Stage stages[] = {{"ReadPortWait", read, 1, 1},
+                            {"ReadReplyWait", read, 2, 2},
+                            {"WriteCommpassWait", kWrite, 1, 1},
+                            {"WriteSuccessWait", kWrite, 3, 5},
+                            {"WriteReadBack", kWrite, 4, 5}};
     const std::pair<const char*, int> signals[] = {
         {"Int", SIGINT}, {"Term", SIGTERM}, {"Hup", SIGHUP}};
     static std::vector<std::string> names;
@@ -118,7 +132,8 @@ std::vector<StageRow> StageRows() {
     size_t i = 0;
     for (const Stage& stage : stages) {
         for (const auto& [signalName, signal] : signals) {
-            rows.push_back({names[i++].c_str(), stage.command, stage.frames, signal});
+            rows.push_back(
+                {names[i++].c_str(), stage.command, stage.frames, signal, stage.framesInAll});
         }
     }
     return rows;
@@ -157,7 +172,7 @@ TEST_P(InterruptAroundThePair, BothFramesOrNeither) {
         EXPECT_EQ(test::WaitExit(program.pid), 128 + signal);
         EXPECT_EQ(CountFrames(*sim.module, "\x01" "C1"), 1u);
         EXPECT_EQ(CountFrames(*sim.module, "\x01" "C7"), 1u);
-        EXPECT_EQ(sim.module->ReceivedFrames().size(), 3u) << "a frame after the interrupt";
+        EXPECT_EQ(sim.module->ReceivedFrames().size(), 5u) << "the read-back, and nothing more";
         EXPECT_TRUE(test::PortIsFree(sim.module->SlavePath()));
     }
     // Just before the pair, the COMMPASS? wait: neither goes out (InterruptAtStage,
@@ -202,20 +217,30 @@ INSTANTIATE_TEST_SUITE_P(Stages, KilledDuringWrite, ::testing::Values(1u, 3u, 4u
                              return "AfterFrame" + std::to_string(row.param);
                          });
 
-// Ctrl-C during a WRITE: the terminal and the record say how far it got.
+// Ctrl-C during a WRITE: the terminal and the record say how far it got. Once C7 is out, the
+// first Ctrl-C lets the read-back and the record run, and the module counts by what the
+// read-back found; a second one stops at once.
 TEST(InterruptedWrite, SaysWhichFramesWentOutAndWhatCameBack) {
     const struct {
         const char* name;
         size_t frames;
+        size_t again;  // a second Ctrl-C as the module receives this frame (0: none)
         const char* said;
+        const char* outcome;
         const char* trace;
     } rows[] = {
-        {"CommpassWait", 1, "interrupted (sent COMMPASS?; YES not seen, SUCCESS not seen; "
-                            "read-back not run)",
+        {"CommpassWait", 1, 0,
+         "interrupted (sent COMMPASS?; YES not seen, SUCCESS not seen; read-back not run)",
+         "interrupted",
          "\"framesSent\":[\"COMMPASS?\"],\"ready\":false,\"confirmed\":false,\"readBack\":"
          "\"not-run\""},
-        {"ReadBack", 4, "interrupted (sent COMMPASS?, C1-C6, C7, PORT?; YES seen, SUCCESS seen; "
-                        "read-back cut short)",
+        {"ReadBack", 4, 0, "interrupted after C7 went out: the module is read back", "verified",
+         "\"framesSent\":[\"COMMPASS?\",\"C1-C6\",\"C7\",\"PORT?\",\"READ\"],\"ready\":true,"
+         "\"confirmed\":true,\"readBack\":\"ran\""},
+        {"SuccessWaitThenReadBackAgain", 3, 4,
+         "interrupted (sent COMMPASS?, C1-C6, C7, PORT?; YES seen, SUCCESS seen; "
+         "read-back cut short)",
+         "interrupted",
          "\"framesSent\":[\"COMMPASS?\",\"C1-C6\",\"C7\",\"PORT?\"],\"ready\":true,"
          "\"confirmed\":true,\"readBack\":\"interrupted\""},
     };
@@ -225,7 +250,7 @@ TEST(InterruptedWrite, SaysWhichFramesWentOutAndWhatCameBack) {
         const std::string record = dir / "record.jsonl";
         std::string err;
         {
-            KillingModule sim(SIGINT, row.frames);
+            KillingModule sim(SIGINT, row.frames, {}, row.again);
             std::vector<std::string> argv = {ORVANECTL_PATH, "--port", sim.module->SlavePath(),
                                              "--record", record};
             argv.insert(argv.end(), kWrite.begin(), kWrite.end());
@@ -238,7 +263,7 @@ TEST(InterruptedWrite, SaysWhichFramesWentOutAndWhatCameBack) {
         EXPECT_NE(err.find(row.said), std::string::npos) << err;
         const auto lines = test::JsonLines(text);
         ASSERT_EQ(lines.size(), 2u) << text;
-        EXPECT_EQ(test::Field(lines[1], "outcome"), "interrupted");
+        EXPECT_EQ(test::Field(lines[1], "outcome"), row.outcome);
         EXPECT_NE(lines[1].find(row.trace), std::string::npos) << lines[1];
         EXPECT_EQ(test::SchemaProblems(text), "");
     }

@@ -1,7 +1,9 @@
 // orvanectl station on bridges that stay connected while modules are plugged in and pulled
-// out (the simulator's plugging): one WRITE + verify per module, nothing but PORT? once a
-// second while no module is there, a failed module left alone until it is pulled, and an
-// interrupt that ends the station between frames with its summary.
+// out (the simulator's plugging), with modules that answer PORT? in several ways or not at
+// all: one WRITE + verify per module, nothing but READ probes while no module is there, a
+// failed module left alone until it is pulled, a swap that the read-back cannot vouch for, and
+// an interrupt that ends the station between frames (after the read-back, once C7 is out)
+// with its summary.
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -19,6 +21,7 @@
 #include "tests/support/schema_check.h"
 #include "tests/support/spawn.h"
 #include "tests/support/wait_until.h"
+#include "tests/test_names.h"
 
 namespace orvane {
 namespace {
@@ -27,6 +30,7 @@ using namespace std::chrono_literals;
 using test::RunProcess;
 
 const std::string kPort = "\x01PORT?\x03\x04";
+const std::string kRead = "\x01READ\x03\x04";
 const std::string kCommpass = "\x01" "COMMPASS?\x03\x04";
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -44,67 +48,98 @@ protected:
 };
 
 // An operator who plugs the first module in after `firstMs`, and swaps each one 1.5 s after
-// the station has done with it.
+// the station has done with it (4.7 s after its COMMPASS?), the next in 1.2 s later.
 sim::SimPlugging Operator(uint32_t firstMs = 1500) {
-    return {.startUnplugged = true, .schedule = {{firstMs, true}}, .swapAfterMs = 1500,
+    return {.startUnplugged = true, .schedule = {{firstMs, true}}, .swapAfterMs = 4700,
             .swapGapMs = 1200};
 }
 
-TEST_F(Station, ModuleAfterModuleEachProgrammedOnceAndOnlyPortQueriesWhileNoneIsThere) {
-    const auto module = test::StartFastModule({}, Operator(3500));
+// What a module does with PORT?, which the protocol leaves to it.
+struct PortAnswerRow {
+    const char* name;
+    sim::SimPortAnswer answer;
+};
+
+std::unique_ptr<sim::SimModule> StartModule(const sim::SimPortAnswer& answer,
+                                            sim::SimFaults faults = {},
+                                            sim::SimPlugging plugging = {}) {
+    sim::SimOptions options;
+    options.pace = false;
+    options.portAnswer = answer;
+    options.faults = std::move(faults);
+    options.plugging = std::move(plugging);
+    auto module = std::make_unique<sim::SimModule>(options);
+    EXPECT_TRUE(module->Start()) << "no pseudo-terminal";
+    return module;
+}
+
+class StationForEveryPortAnswer : public Station,
+                                  public ::testing::WithParamInterface<PortAnswerRow> {};
+
+// A module is found by its READ reply alone: whatever it does with PORT?, each module is
+// programmed once, and before the first one nothing but READ probes (PORT? and READ) go out.
+TEST_P(StationForEveryPortAnswer, ModuleAfterModuleEachProgrammedOnce) {
+    const auto module = StartModule(GetParam().answer, {}, Operator(2500));
     const std::string record = m_dir + "/record.jsonl";
     const auto r = RunProcess({ORVANECTL_PATH, "--port", module->SlavePath(), "--record", record,
                                "station", "--rate", "1200", "--freq", "4200000", "--modules",
-                               "3"});
+                               "2"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    for (const char* n : {"#1 ", "#2 ", "#3 "}) {
+    for (const char* n : {"#1 ", "#2 "}) {
         EXPECT_TRUE(Contains(r.out, module->SlavePath() + "  " + n)) << r.out;
     }
     EXPECT_TRUE(Contains(r.out, "1200 / 420.0000  verified - replace the module\n")) << r.out;
     EXPECT_TRUE(Contains(r.out, "waiting for a module")) << r.out;
-    EXPECT_TRUE(Contains(r.out, "\n3 verified\n")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "A module is seen to go once it has been out for")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "\n2 verified\n")) << r.out;
     EXPECT_EQ(r.out.find_first_of("\x1b\a"), std::string::npos) << "not a terminal: plain text";
-    EXPECT_EQ(module->ModulesPlugged(), 3u);
+    EXPECT_EQ(module->ModulesPlugged(), 2u);
 
     const auto frames = module->ReceivedFrames();
-    EXPECT_EQ(Count(frames, kCommpass), 3u) << "one WRITE per module";
-    // Before the first module: PORT? alone, once a second. Each query is timed by the tick
-    // count (15.625 ms steps) from the one before; the frames' own times also carry how long
-    // each write and read took, so single gaps are bounded loosely and the whole span tightly
-    // (at least a tick under a second per gap, less the two ends' jitter).
-    const auto records = module->Records();
-    std::vector<std::chrono::steady_clock::time_point> probes;
-    for (const auto& rec : records) {
-        if (rec.kind != sim::SimRecord::Kind::kReceived) continue;
-        if (rec.bytes != kPort) break;
-        probes.push_back(rec.at);
+    EXPECT_EQ(Count(frames, kCommpass), 2u) << "one WRITE per module";
+    // Before the first module: READ probes, each PORT? then READ.
+    const auto first = std::find(frames.begin(), frames.end(), kCommpass);
+    ASSERT_NE(first, frames.end());
+    const std::vector<std::string> before(frames.begin(), first);
+    ASSERT_GE(before.size(), 4u) << "the module came after the first probes";
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(before[i], i % 2 == 0 ? kPort : kRead) << "frame " << i;
     }
-    ASSERT_GE(probes.size(), 3u) << "the module came after the first probes";
-    for (size_t i = 1; i < probes.size(); ++i) {
-        EXPECT_GE(probes[i] - probes[i - 1], 900ms) << "probe " << i;
-    }
-    const auto gaps = static_cast<int>(probes.size() - 1);
-    EXPECT_GE(probes.back() - probes.front(), gaps * 984ms - 50ms);
     const std::string lines = test::ReadWholeFile(record);
     EXPECT_EQ(test::SchemaProblems(lines), "");
     const auto entries = test::JsonLines(lines);
-    ASSERT_EQ(entries.size(), 6u);
+    ASSERT_EQ(entries.size(), 4u);
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(test::Field(entries[i], "attempt"), std::to_string(i / 2 + 1));
         EXPECT_EQ(test::Field(entries[i], "run"), test::Field(entries[0], "run"));
     }
 }
 
-TEST_F(Station, AFailedModuleIsLeftAloneUntilItIsPulledOut) {
-    const auto module = test::StartFastModule({.answerNo = true});
+INSTANTIATE_TEST_SUITE_P(
+    PortAnswers, StationForEveryPortAnswer,
+    ::testing::Values(PortAnswerRow{"PortOk", {}},
+                      PortAnswerRow{"OtherFrame", {.text = "PORT"}},
+                      PortAnswerRow{"NoAnswer", {.none = true}},
+                      PortAnswerRow{"PortOkLate", {.delayMs = 250}},
+                      PortAnswerRow{"Unframed", {.text = "OK\r\n", .raw = true}}),
+    CaseName{});
+
+class FailedModuleStation : public Station,
+                            public ::testing::WithParamInterface<PortAnswerRow> {};
+
+// A module that failed and stays in keeps answering: it is not programmed again, the station
+// says that it waits for it to be pulled, and the next module is programmed once it has gone.
+TEST_P(FailedModuleStation, IsLeftAloneUntilItIsPulledOut) {
+    const auto module = StartModule(GetParam().answer, {.answerNo = true});
     const test::Spawned program = test::Spawn(
         {ORVANECTL_PATH, "--port", module->SlavePath(), "station", "--rate", "512", "--freq",
          "4575750", "--modules", "2"},
         {.captureOut = true});
     ASSERT_TRUE(test::WaitUntil([&] { return Count(module->ReceivedFrames(), kCommpass) == 1; }));
     const size_t before = module->ReceivedFrames().size();
-    // It keeps answering PORT?: the station asks, and does not program it again.
-    ASSERT_TRUE(test::WaitUntil([&] { return module->ReceivedFrames().size() >= before + 6; }));
+    // It keeps answering: the station watches it, and does not program it again.
+    ASSERT_TRUE(test::WaitUntil([&] { return module->ReceivedFrames().size() >= before + 6; },
+                                30s));
     EXPECT_EQ(Count(module->ReceivedFrames(), kCommpass), 1u);
     module->SetPlugged(false);
     const size_t pulled = module->ReceivedFrames().size();
@@ -115,9 +150,76 @@ TEST_F(Station, AFailedModuleIsLeftAloneUntilItIsPulledOut) {
     EXPECT_EQ(Count(module->ReceivedFrames(), kCommpass), 2u);
     EXPECT_TRUE(Contains(out, "#1    FAILED: <!> Please confirm 'Zuv' - replace the module"))
         << out;
+    EXPECT_TRUE(Contains(out, "#1 is still in the bridge: pull it out to go on")) << out;
     EXPECT_TRUE(Contains(out, "2 failed: " + module->SlavePath() +
                                   " (<!> Please confirm 'Zuv') x2"))
         << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(PortAnswers, FailedModuleStation,
+                         ::testing::Values(PortAnswerRow{"PortOk", {}},
+                                           PortAnswerRow{"NoAnswer", {.none = true}}),
+                         CaseName{});
+
+// Module #1 confirms its WRITE but keeps its old values, and is pulled right after SUCCESS;
+// module #2, which already holds the values asked for, goes in just after the read-back's
+// PORT? went out. Its READ answer holds the right values, but #1 had answered PORT? and this
+// one went unanswered: the read-back cannot vouch for #1, which is not counted as verified.
+TEST_F(Station, ASwapBetweenTheWriteAndItsReadBackIsNotVerified) {
+    const auto module = StartModule({}, {.ignoreWrite = true});
+    const std::string record = m_dir + "/record.jsonl";
+    const test::Spawned program = test::Spawn(
+        {ORVANECTL_PATH, "--port", module->SlavePath(), "--record", record, "station", "--rate",
+         "1200", "--freq", "4200000", "--modules", "1"},
+        {.captureOut = true});
+    auto sentSuccess = [&] {
+        for (const auto& rec : module->Records()) {
+            if (rec.kind == sim::SimRecord::Kind::kSent && Contains(rec.bytes, "SUCCESS")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(test::WaitUntil(sentSuccess, 30s));
+    module->SetPlugged(false);
+    // The read-back's PORT? meets the empty bridge; the next module is in before its READ.
+    ASSERT_TRUE(test::WaitUntil([&] {
+        const auto frames = module->ReceivedFrames();
+        return !frames.empty() && frames.back() == kPort;
+    }));
+    module->PlugIn("1", "4200000");
+    EXPECT_EQ(test::WaitExit(program.pid), 1);
+    const std::string out = test::ReadAll(program.out);
+    EXPECT_TRUE(Contains(out, "#1    FAILED: not verified: the read-back held 1200 / 420.0000, "
+                              "but the module did not answer PORT?"))
+        << out;
+    const auto lines = test::JsonLines(test::ReadWholeFile(record));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(test::Field(lines[1], "outcome"), "verify-gap");
+    EXPECT_EQ(test::Field(lines[1], "ok"), "false");
+}
+
+// A module that does not answer PORT? fails its read-back and is left in; the operator swaps
+// it at once for a module that holds other values. The next READ probe shows another module,
+// which is programmed without waiting for a removal the station cannot see.
+TEST_F(Station, AFailedModulesQuickReplacementWithOtherValuesIsProgrammed) {
+    const auto module = StartModule({.none = true}, {.ignoreWrite = true});
+    const test::Spawned program = test::Spawn(
+        {ORVANECTL_PATH, "--port", module->SlavePath(), "station", "--rate", "1200", "--freq",
+         "4200000", "--modules", "2"},
+        {.captureOut = true});
+    std::string out, line;
+    while (test::ReadLine(program.out, line)) {
+        out += line + "\n";
+        if (Contains(line, "#1 ")) break;
+    }
+    EXPECT_TRUE(Contains(out, "#1    FAILED: verify failed: module holds 512 / 457.5750")) << out;
+    module->PlugIn("5", "4097400");
+    EXPECT_EQ(test::WaitExit(program.pid), 1);
+    out += test::ReadAll(program.out);
+    EXPECT_TRUE(Contains(out, "another module is in the bridge: programming it")) << out;
+    EXPECT_TRUE(Contains(out, "#2 ")) << out;
+    EXPECT_EQ(Count(module->ReceivedFrames(), kCommpass), 2u);
 }
 
 // A module that sends `signal` to the station when it receives a frame that starts with `at`.
@@ -146,9 +248,15 @@ TEST_F(Station, AnInterruptEndsItBetweenFramesWithTheSummary) {
         int signal;
         std::string at;
         size_t framesAfterCommpass;  // the frames the module gets from COMMPASS? on
+        const char* line;            // the module's line
+        const char* summary;
+        const char* outcome;
     } rows[] = {
-        {"CtrlCAtC7", SIGINT, "\x01" "C7", 3},   // C1-C6 and C7, nothing after
-        {"TermAtCommpass", SIGTERM, kCommpass, 1},
+        // C1-C6 and C7 went out: the module is read back (PORT?, READ) and counted by it.
+        {"CtrlCAtC7", SIGINT, "\x01" "C7", 5, "#1    1200 / 420.0000  verified - replace",
+         "1 verified; interrupted\n", "verified"},
+        {"TermAtCommpass", SIGTERM, kCommpass, 1, "INTERRUPTED: interrupted (sent COMMPASS?",
+         "; interrupted\n", "interrupted"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -167,12 +275,11 @@ TEST_F(Station, AnInterruptEndsItBetweenFramesWithTheSummary) {
         ASSERT_NE(commpass, frames.end());
         EXPECT_EQ(static_cast<size_t>(frames.end() - commpass), row.framesAfterCommpass)
             << "a frame after the interrupt, or C1-C6 without C7";
-        EXPECT_TRUE(Contains(out, "INTERRUPTED: interrupted (sent COMMPASS?")) << out;
-        EXPECT_TRUE(Contains(out, "1 failed: ")) << out;
-        EXPECT_TRUE(Contains(out, "; interrupted\n")) << out;
+        EXPECT_TRUE(Contains(out, row.line)) << out;
+        EXPECT_TRUE(Contains(out, row.summary)) << out;
         const std::string lines = test::ReadWholeFile(record);
         EXPECT_EQ(test::SchemaProblems(lines), "");
-        EXPECT_EQ(test::Field(test::JsonLines(lines).back(), "outcome"), "interrupted");
+        EXPECT_EQ(test::Field(test::JsonLines(lines).back(), "outcome"), row.outcome);
         EXPECT_TRUE(test::PortIsFree(sim.module->SlavePath()));
     }
 }
@@ -192,7 +299,9 @@ TEST_F(Station, WaitingStationStopsOnSigtermWithNothingDone) {
     const std::string out = test::ReadAll(program.out);
     EXPECT_EQ(test::WaitExit(program.pid), 143);
     EXPECT_TRUE(Contains(out, "nothing done; interrupted")) << out;
-    for (const std::string& frame : module->ReceivedFrames()) EXPECT_EQ(frame, kPort);
+    for (const std::string& frame : module->ReceivedFrames()) {
+        EXPECT_TRUE(frame == kPort || frame == kRead) << frame;
+    }
 }
 
 TEST_F(Station, TwoBridgesInJsonEachCountedAndOneSummary) {

@@ -186,18 +186,20 @@ INSTANTIATE_TEST_SUITE_P(
                       VerdictCase{"Nothing", "", false}),
     CaseName{});
 
-class PortAnswerTable : public ReplyRules, public ::testing::WithParamInterface<VerdictCase> {};
-TEST_P(PortAnswerTable, WholePortOkFrameSomewhere) {
-    EXPECT_EQ(IsPortAnswer(GetParam().collected), GetParam().expected);
+class WholeFrameTable : public ReplyRules, public ::testing::WithParamInterface<VerdictCase> {};
+TEST_P(WholeFrameTable, SohThenEtxEotSomewhereAfter) {
+    EXPECT_EQ(HoldsWholeFrame(GetParam().collected), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PortAnswerTable,
-    ::testing::Values(VerdictCase{"Frame", "\x01PORTOK\x03\x04", true},
-                      VerdictCase{"NoiseAround", "\xff\x01PORTOK\x03\x04\x00", true},
-                      VerdictCase{"Twice", "\x01PORTOK\x03\x04\x01PORTOK\x03\x04", true},
+    Cases, WholeFrameTable,
+    ::testing::Values(VerdictCase{"OneFrame", "\x01PORTOK\x03\x04", true},
+                      VerdictCase{"OtherBody", "\x01PORT\x03\x04", true},
+                      VerdictCase{"EmptyBody", "\x01\x03\x04", true},
+                      VerdictCase{"NoiseAround", "\xff\x01" "ABC\x03\x04\x00", true},
                       VerdictCase{"CutShort", "\x01PORTOK\x03", false},
-                      VerdictCase{"LowerCase", "\x01portok\x03\x04", false},
-                      VerdictCase{"OtherAnswer", "\x01YES\x03\x04", false},
+                      VerdictCase{"TailBeforeHead", "\x03\x04\x01PORTOK", false},
+                      VerdictCase{"NoHead", "PORTOK\x03\x04", false},
+                      VerdictCase{"Unframed", "OK\r\n", false},
                       VerdictCase{"Nothing", "", false}),
     CaseName{});
 

@@ -191,9 +191,9 @@ else
 fi
 stop_modules
 
-# A station: the first module plugged in after half a second, each swapped 1.5 s after the
-# station has done with it.
-start_module 1 --unplugged --plug 500:on --swap 1500:1200
+# A station: the first module plugged in after half a second, each pulled 4.7 s after the
+# station began its WRITE (1.5 s after it has done with it) and the next in 1.2 s later.
+start_module 1 --unplugged --plug 500:on --swap 4700:1200
 station_record='C:\station.jsonl'
 rm -f "$WINEPREFIX/drive_c/station.jsonl"
 out=$(ctl --port COM1 --record "$station_record" station --rate 1200 --freq 4200000 \

@@ -30,8 +30,9 @@ public:
                std::function<void(std::string)> onLine, std::function<void()> onEnd,
                std::string& error);
 
-    // Passes an interrupt on: on POSIX the signal for `status` (128 + signal); on Windows
-    // nothing, since the console's own event reaches every process attached to it.
+    // Passes an interrupt on, as a byte `status` (128 + signal) on the child's standard input,
+    // where the worker takes its interrupts from (tools/cli/interrupt.h). The child's input
+    // ends when this object goes, or when this process does, however it ends.
     void Interrupt(int status);
 
     // Waits for the child to end; its exit status (128 + signal when a signal ended it).

@@ -78,6 +78,19 @@ void CliFrontEnd::WriteFrame(const std::string& frame) {
 void CliFrontEnd::HandlePortReceived() {
     const size_t before = m_strReply.size();
     OnPortReceived();
+    NoteReceived(before);
+}
+
+std::string CliFrontEnd::TakeReply() {
+    const size_t before = m_strReply.size();
+    CatchUp();  // what the system held at the wait's end
+    NoteReceived(before);
+    return PortFrontEnd::TakeReply();
+}
+
+void CliFrontEnd::EmptyReply() { m_dropped = TakeReply(); }
+
+void CliFrontEnd::NoteReceived(size_t before) {
     if (m_settings.trace && m_strReply.size() > before) {
         Trace("RX", m_strReply.substr(before));
     }

@@ -82,6 +82,12 @@ public:
     std::string DataRateText() override { return m_rateText; }
     std::string FrequencyText() override { return m_frequencyText; }
     void WriteFrame(const std::string& frame) override;
+    // As PortFrontEnd's, tracing what the take at the wait's end found; EmptyReply keeps what
+    // it drops (the answer to PORT? in a READ), for LastDropped.
+    std::string TakeReply() override;
+    void EmptyReply() override;
+    // What the last EmptyReply dropped.
+    const std::string& LastDropped() const { return m_dropped; }
 
     // IPortEventSink
     void HandlePortReceived() override;
@@ -90,6 +96,8 @@ public:
 
 private:
     void Trace(const char* direction, const std::string& bytes) const;
+    // Traces what came since m_strReply held `before` bytes, and notes YES and SUCCESS.
+    void NoteReceived(size_t before);
 
     Settings m_settings;
     // The watcher's posts are taken at each paced step's end, not one wake-up per byte.
@@ -101,6 +109,7 @@ private:
     std::string m_resultText;
     bool m_deviceRemoved = false;
     LineTrace m_lineSeen;
+    std::string m_dropped;
     bool m_waitedSinceFrame = true;  // a paced wait ran since the last frame written
     std::function<void()> m_beforeFrame;
     uint32_t m_startTick;

@@ -125,6 +125,15 @@ int RunOnePort(const Options& options, RecordFile* record, const std::string& ru
     } else {
         PrintJobText(job);
     }
+    if (job.interruptedAfterC7 != 0) {
+        // The module was read back and recorded; the program ends as the interrupt asked.
+        if (!options.worker) {
+            std::cerr << "orvanectl: interrupted; the module was read back first, and the "
+                         "port is closed"
+                      << std::endl;
+        }
+        return job.interruptedAfterC7;
+    }
     return job.status;
 }
 
@@ -340,6 +349,7 @@ int Main(int argc, char** argv) {
         return code == 0 ? kOk : kBadInput;
     }
     options.verify = !noVerify;
+    if (options.worker) TakeInterruptsFromParent();
     const bool exchange = *read || *write || *station;
     if ((*write || *station) && options.plan.empty() &&
         (options.rate.empty() || options.frequency.empty())) {

@@ -6,7 +6,7 @@
 namespace orvane::cli {
 
 InterruptGuard::InterruptGuard(CliFrontEnd& ui)
-    : m_ui(ui), m_watch(ui.Loop(), [this](int status) { Exit(status); }) {
+    : m_ui(ui), m_watch(ui.Loop(), [this](int status) { OnInterrupt(status); }) {
     ui.SetBeforeFrame([this] { ExitIfInterrupted(); });
 }
 
@@ -21,7 +21,24 @@ void InterruptGuard::SetBeforeExit(std::function<void(int)> beforeExit) {
 }
 
 void InterruptGuard::ExitIfInterrupted() {
-    if (const int status = m_watch.Take(); status != 0) Exit(status);
+    for (int status = m_watch.Take(); status != 0; status = m_watch.Take()) OnInterrupt(status);
+}
+
+void InterruptGuard::ExitIfDeferred() {
+    if (m_deferred != 0) Exit(m_deferred);
+}
+
+void InterruptGuard::OnInterrupt(int status) {
+    if (m_deferred == 0 && m_holdBack && m_holdBack()) {
+        m_deferred = status;
+        if (!m_quiet) {
+            std::cerr << "\norvanectl: interrupted after C7 went out: the module is read back "
+                         "and recorded first (interrupt again to stop at once)"
+                      << std::endl;
+        }
+        return;
+    }
+    Exit(status);
 }
 
 void InterruptGuard::Exit(int status) {

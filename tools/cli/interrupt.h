@@ -8,6 +8,13 @@
 // The interrupts are taken only in the front end's event loop, that is inside a paced wait,
 // and before a frame that a wait separates from the one before; so an interrupt never lands
 // between two frames written back to back (C1-C6 and C7), and no frame goes out after one.
+// Once C7 has gone out, the module may hold the new values: the first interrupt then lets
+// the job run on through its read-back and record, and only a second one stops it at once.
+//
+// A worker (one port of a run on several, tools/cli/multi_port.h) takes its interrupts from
+// its parent alone, as bytes on its standard input; the end of that input (the parent killed)
+// is an interrupt too. So a Ctrl-C that reaches both the parent and its workers counts once,
+// and no worker outlives its parent.
 #pragma once
 
 #include <functional>
@@ -21,6 +28,15 @@ namespace orvane::cli {
 // Once at start, before any thread: a closed output pipe must not kill the program in the
 // middle of an exchange (writes then fail and are reported at the end).
 void PrepareProcessSignals();
+
+// Once at start of a worker, before any thread and any InterruptWatch: from then on every
+// InterruptWatch takes its interrupts from the parent's line on standard input, each byte the
+// exit status it asks for (ChildProcess::Interrupt writes them), and the end of the line as
+// an interrupt with status 129 (ParentGone() is then true). The signals and console events
+// that reach the worker itself are ignored: its parent passes each on once.
+void TakeInterruptsFromParent();
+// True once the parent's line has ended without a word (the parent was killed or crashed).
+bool ParentGone();
 
 // The platform's interrupts delivered into an event loop: SIGINT, SIGTERM and SIGHUP (blocked
 // for the whole process while it lives, taken through a signalfd), or the console's control
@@ -60,14 +76,29 @@ public:
     // Quiet: no "interrupted" line on stderr (a worker's parent says it once for the run).
     void SetQuiet(bool quiet) { m_quiet = quiet; }
 
-    // Closes the port and exits if an interrupt has come; returns otherwise.
+    // While this says so (a module has had its C7 and is not read back and recorded yet),
+    // the first interrupt is held back: the job goes on to its end, and DeferredStatus() then
+    // says how the program is to end. A second interrupt ends it at once.
+    void SetHoldBackWhile(std::function<bool()> programmedNotDone) {
+        m_holdBack = std::move(programmedNotDone);
+    }
+    // The exit status of an interrupt held back; 0 when none.
+    int DeferredStatus() const { return m_deferred; }
+
+    // Closes the port and exits if an interrupt has come that is not held back; returns
+    // otherwise.
     void ExitIfInterrupted();
+    // Closes the port and exits if an interrupt was held back; returns otherwise.
+    void ExitIfDeferred();
 
 private:
+    void OnInterrupt(int status);
     [[noreturn]] void Exit(int status);
 
     CliFrontEnd& m_ui;
     std::function<void(int)> m_beforeExit;
+    std::function<bool()> m_holdBack;
+    int m_deferred = 0;
     bool m_quiet = false;
     InterruptWatch m_watch;
 };

@@ -33,6 +33,7 @@ std::string_view OutcomeCode(const JobResult& job) {
     }
     if (!job.verifyAsked) return "written";
     if (job.verified) return "verified";
+    if (job.readBackGap) return "verify-gap";
     if (job.deviceRemoved) return "removed";
     if (job.read.outcome != ReadOutcome::kRead) return "verify-no-reply";
     return job.readComplete ? "verify-mismatch" : "verify-incomplete";

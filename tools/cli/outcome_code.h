@@ -8,6 +8,9 @@
 //   verify-mismatch    WRITE confirmed, the read-back holds other values
 //   verify-incomplete  WRITE confirmed, the read-back's values are not whole
 //   verify-no-reply    WRITE confirmed, the read-back failed its checks
+//   verify-gap         station: WRITE confirmed and the read-back held the values, but the
+//                      module missed the PORT? before it (it answered PORT? before): it may
+//                      have been swapped, so it is not counted as verified
 //   refused            the frequency was refused before the port was touched
 //   not-ready          no YES to COMMPASS?          (window: "<!> Please confirm 'Zuv'")
 //   not-confirmed      no SUCCESS after C7          ("<!> Failed to Receive success"), and

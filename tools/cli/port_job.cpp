@@ -69,6 +69,22 @@ bool IsReadBackEqual(const JobResult& job) {
            job.read.fields.frequency == job.frequency;
 }
 
+std::string ReadingValues(const ReadResult& read) {
+    return IsComplete(read) ? read.fields.rateCode + "/" + read.fields.frequency : std::string();
+}
+
+void MarkReadBackGap(JobResult& job) {
+    job.readBackGap = true;
+    job.verified = false;
+    job.writtenUnconfirmed = false;
+    job.ok = false;
+    job.status = kModuleFailed;
+    job.message = "not verified: the read-back held " + job.rate + " / " +
+                  Megahertz(job.frequency) +
+                  ", but the module did not answer PORT? before it as it had before; it may "
+                  "have been swapped after its WRITE";
+}
+
 bool C7WentOut(const LineTrace& seen) {
     return std::find(seen.framesSent.begin(), seen.framesSent.end(), "C7") !=
            seen.framesSent.end();
@@ -198,6 +214,10 @@ void FinishJob(CliFrontEnd& ui, JobResult& job, RecordFile* record) {
     if (job.interrupted && job.command == "write") {
         job.message = "interrupted (" + TraceText(job.trace) + ")";
     }
+    if (job.interrupted && ParentGone()) {
+        job.message = "interrupted: the program that started this one went away (" +
+                      TraceText(job.trace) + ")";
+    }
     if (!job.device.empty() && record == nullptr) job.bridge = IdentifyDevice(job.device);
     if (job.deviceRemoved && !job.interrupted) job.status = std::max(job.status, int{kPortFailed});
     if (record != nullptr) AppendRecord(*record, job);
@@ -230,6 +250,9 @@ JobResult RunPortJob(const Options& options, const std::string& port,
         FinishJob(ui, job, settings.record);
         if (settings.onInterrupted) settings.onInterrupted(job);
     });
+    // Once C7 is out, the module may hold the new values: the first interrupt waits for the
+    // read-back and the record.
+    interrupts.SetHoldBackWhile([&ui] { return C7WentOut(ui.LineSeen()); });
 
     if (!ui.OpenPort(port)) {
         job.openReason = OpenFailureReason(ui.m_comm, port);
@@ -242,6 +265,9 @@ JobResult RunPortJob(const Options& options, const std::string& port,
     interrupts.ExitIfInterrupted();
     ui.m_comm.Close();  // while the signals are still taken by the guard
     FinishJob(ui, job, settings.record);
+    job.interruptedAfterC7 = interrupts.DeferredStatus();
+    // Recorded: an interrupt from here on only ends the program.
+    interrupts.SetBeforeExit(nullptr);
     return job;
 }
 

@@ -68,9 +68,15 @@ struct JobResult {
     bool recordRefused = false;  // the record could not take the attempt's line
     bool verified = false;       // SUCCESS came and the read-back holds the values sent
     bool writtenUnconfirmed = false;  // no SUCCESS after C7, but the read-back holds them
+    // A station's read-back that cannot vouch for the module: it did not answer PORT? before
+    // its read-back as it had, and may have been swapped after its WRITE (not verified).
+    bool readBackGap = false;
 
     bool deviceRemoved = false;
     bool interrupted = false;
+    // An interrupt came after C7 had gone out: the job ran on to its end (read-back and
+    // record), and the program is to end with this status (128 + the signal); 0 when none.
+    int interruptedAfterC7 = 0;
     uint32_t droppedChunks = 0;
 
     std::string message;     // the one line for the user: stdout when ok, stderr otherwise
@@ -129,5 +135,13 @@ std::string VerifyMessage(const JobResult& job);
 
 // Whether the C7 frame went out on the line (the module may hold the new values). Pure.
 bool C7WentOut(const LineTrace& seen);
+
+// A READ's data-rate code and frequency as one text ("1/4200000"), when it gave both whole
+// (a code 5 or 1 and seven digits); "" otherwise. Pure.
+std::string ReadingValues(const ReadResult& read);
+
+// Takes a WRITE that its read-back seemed to verify as not verified: the read-back cannot
+// vouch for the module (readBackGap). Pure.
+void MarkReadBackGap(JobResult& job);
 
 }  // namespace orvane::cli

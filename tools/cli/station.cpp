@@ -10,6 +10,7 @@
 #include "platform/printable_text.h"
 #include "platform/tick_count.h"
 #include "protocol/frames.h"
+#include "exchange/read_exchange.h"
 #include "protocol/reply_rules.h"
 #include "tools/cli/child_process.h"
 #include "tools/cli/cli_front_end.h"
@@ -19,6 +20,7 @@
 #include "tools/cli/outcome_code.h"
 #include "tools/cli/port_job.h"
 #include "tools/cli/station_display.h"
+#include "tools/cli/station_rules.h"
 
 namespace orvane::cli {
 namespace {
@@ -43,7 +45,43 @@ StationModule ModuleOf(const JobResult& job) {
     return module;
 }
 
-// The station on one port, in this process. Returns when --modules is reached or the record
+uint64_t NowMs() { return MillisecondsBetween(0, TickNumberNow()); }
+
+// Sleeps, taking events, until the clock reads `atMs`.
+void WaitUntilMs(uint64_t atMs) {
+    for (uint64_t now = NowMs(); now < atMs; now = NowMs()) {
+        PumpWaitSince(GetTickCount(), static_cast<uint32_t>(std::min<uint64_t>(atMs - now, 60000)));
+    }
+}
+
+// A READ probe: the window's READ exchange; a module is there when its reply passes the head
+// and header checks.
+ReadProbeSeen ReadProbe(CliFrontEnd& ui) {
+    const ReadResult read = RunReadExchange(ui);
+    ReadProbeSeen seen;
+    seen.module = read.outcome == ReadOutcome::kRead || read.outcome == ReadOutcome::kNoData;
+    seen.portFrame = HoldsWholeFrame(ui.LastDropped());
+    seen.values = ReadingValues(read);
+    return seen;
+}
+
+// A PORT probe: PORT? alone, and a whole frame looked for tick by tick through the wait the
+// READ exchange gives PORT? (30 ticks), so that the answer ends it at once.
+bool PortProbe(CliFrontEnd& ui) {
+    ui.BindToOpenConnection();
+    ui.EmptyReply();
+    ui.WriteFrame(BuildQueryFrame("PORT"));
+    const uint64_t asked = TickNumberNow();
+    bool framed = false;
+    while (!framed && TickNumberNow() < asked + kPortProbeTicks && ui.IsPortOpen()) {
+        PumpWait(1);
+        framed = HoldsWholeFrame(ui.m_strReply);
+    }
+    return HoldsWholeFrame(ui.TakeReply()) || framed;
+}
+
+// The station on one port, in this process: runs what the station's rules say
+// (tools/cli/station_rules.h) and reports it. Returns when --modules is reached or the record
 // fails; an interrupt ends the program from inside (after `sink.end`).
 int RunStationPort(const Options& options, const PlanEntry& target, const std::string& runId,
                    RecordFile* record, const StationSink& sink) {
@@ -74,79 +112,97 @@ int RunStationPort(const Options& options, const PlanEntry& target, const std::s
         }
         sink.end(status);
     });
+    // A module whose C7 went out is read back and recorded before an interrupt ends the run.
+    interrupts.SetHoldBackWhile([&] { return current && C7WentOut(ui.LineSeen()); });
 
-    enum class Stage { kWaiting, kRemove } stage = Stage::kWaiting;
+    StationMachine machine(options.modules, NowMs());
     std::string bridgeShown;  // why the port does not open, as said since it went
-    int misses = 0;
-    int modules = 0;
     int worst = kOk;
     std::string lastState;
     auto state = [&](const std::string& now) {
         if (now != lastState) sink.state(now);
         lastState = now;
     };
+    auto show = [&](StationNotice notice) {
+        switch (notice) {
+            case StationNotice::kBridgeOpen:
+            case StationNotice::kModuleGone: state("waiting"); break;
+            case StationNotice::kModuleCame: state("programming"); break;
+            case StationNotice::kOtherModule: state("other"); break;
+            case StationNotice::kStillIn: state("still-in " + std::to_string(machine.Modules())); break;
+            case StationNotice::kBridgeLost:
+            case StationNotice::kNone: break;
+        }
+    };
     for (;;) {
-        const uint32_t probeStart = GetTickCount();
-        if (!ui.IsPortOpen()) {
-            if (ui.OpenPort(target.port)) {
-                ui.StartNewJob();
-                bridgeShown.clear();
-                if (stage == Stage::kWaiting) state("waiting");
-            } else {
-                const std::string why = OpenFailureReason(ui.m_comm, target.port);
-                if (why != bridgeShown) state("no-bridge " + why);
-                bridgeShown = why;
-                PumpWaitSince(probeStart, kStationProbeMs);
-                continue;
-            }
-        }
-        ui.BindToOpenConnection();
-        ui.EmptyReply();
-        ui.WriteFrame(BuildQueryFrame("PORT"));
-        // The answer is looked for tick by tick, so that a module that answers is programmed
-        // at once rather than at the end of the answer's time.
-        const uint32_t asked = GetTickCount();
-        bool answered = false;
-        while (!answered && GetTickCount() - asked < kStationAnswerMs && ui.IsPortOpen()) {
-            PumpWait(1);
-            answered = IsPortAnswer(ui.m_strReply);
-        }
-        answered = IsPortAnswer(ui.TakeReply()) || answered;
-        if (!ui.IsPortOpen()) continue;  // the bridge went: open it again
-        if (stage == Stage::kRemove) {
-            misses = answered ? 0 : misses + 1;
-            if (misses >= 2) {
-                stage = Stage::kWaiting;
-                state("waiting");
-            }
-        } else if (answered) {
-            state("programming");
-            JobSettings settings;
-            settings.runId = runId;
-            settings.attempt = ++modules;
-            settings.label = target.label;
-            current = std::make_unique<JobResult>(NewJob(job, target.port, settings));
-            if (!BeginRecord(*current, record)) return kBadInput;
-            ui.StartNewJob();
-            const char* phase = "write";
-            RunJobExchanges(ui, job, *current, phase);
-            FinishJob(ui, *current, record);
-            const JobResult done = *current;
-            current.reset();
-            sink.module(done);
-            worst = std::max(worst, done.status);
-            if (done.status == kBadInput) return kBadInput;  // the record failed
-            stage = Stage::kRemove;
-            misses = 0;
-            state("remove");
-            if (options.modules > 0 && modules >= options.modules) {
+        const StationStep step = machine.Next();
+        WaitUntilMs(step.atMs);
+        const uint64_t started = NowMs();
+        switch (step.action) {
+            case StationAction::kStop:
                 ui.m_comm.Close();
                 return worst == kOk ? kOk : std::max(worst, int{kModuleFailed});
+            case StationAction::kOpenPort:
+                if (ui.OpenPort(target.port)) {
+                    ui.StartNewJob();
+                    bridgeShown.clear();
+                    show(machine.PortOpened(NowMs()));
+                } else {
+                    const std::string why = OpenFailureReason(ui.m_comm, target.port);
+                    if (why != bridgeShown) state("no-bridge " + why);
+                    bridgeShown = why;
+                    machine.PortFailed(started, NowMs());
+                }
+                continue;
+            case StationAction::kReadProbe:
+            case StationAction::kPortProbe: {
+                ReadProbeSeen seen;
+                bool framed = false;
+                if (step.action == StationAction::kReadProbe) {
+                    seen = ReadProbe(ui);
+                } else {
+                    framed = PortProbe(ui);
+                }
+                if (!ui.IsPortOpen()) {  // the bridge went: open it again
+                    show(machine.PortFailed(started, NowMs()));
+                    continue;
+                }
+                show(step.action == StationAction::kReadProbe
+                         ? machine.ReadProbeDone(seen, started, NowMs())
+                         : machine.PortProbeDone(framed, started, NowMs()));
+                continue;
             }
-            continue;
+            case StationAction::kProgram:
+                break;
         }
-        PumpWaitSince(probeStart,
-                      stage == Stage::kRemove ? kStationRemovalProbeMs : kStationProbeMs);
+        JobSettings settings;
+        settings.runId = runId;
+        settings.attempt = machine.Modules() + 1;
+        settings.label = target.label;
+        current = std::make_unique<JobResult>(NewJob(job, target.port, settings));
+        if (!BeginRecord(*current, record)) return kBadInput;
+        ui.StartNewJob();
+        const char* phase = "write";
+        RunJobExchanges(ui, job, *current, phase);
+        // The read-back vouches for the module only when the module answered as it had: a
+        // module that answers PORT? must answer the one that opens its read-back.
+        if ((current->verified || current->writtenUnconfirmed) &&
+            !ReadBackVouches(machine.WatchesWithPortQuery(), HoldsWholeFrame(ui.LastDropped()))) {
+            MarkReadBackGap(*current);
+        }
+        FinishJob(ui, *current, record);
+        const JobResult done = *current;
+        const bool c7Sent = C7WentOut(ui.LineSeen());
+        current.reset();
+        sink.module(done);
+        worst = std::max(worst, done.status);
+        if (done.status == kBadInput) return kBadInput;  // the record failed
+        const std::string readBack = done.verifyRan ? ReadingValues(done.read) : std::string();
+        machine.ProgramDone(done.ok, ValuesAfterJob(machine.ValuesFound(), c7Sent, readBack),
+                            NowMs());
+        interrupts.ExitIfDeferred();
+        state("remove");
+        if (!ui.IsPortOpen()) show(machine.PortFailed(NowMs(), NowMs()));
     }
 }
 
@@ -190,6 +246,7 @@ int RunStationHere(const Options& options, const PlanEntry& target, const std::s
         return RunStationPort(options, target, runId, record, sink);
     }
     StationDisplay display(options.json, EscapeControlBytes(target.port).size());
+    display.SwapNote();
     Tally tally;
     tally.summary.runId = runId;
     tally.summary.command = "station";
@@ -225,6 +282,7 @@ int RunStationWorkers(const Options& options, const std::vector<PlanEntry>& targ
         portWidth = std::max(portWidth, EscapeControlBytes(target.port).size());
     }
     StationDisplay display(options.json, portWidth);
+    display.SwapNote();
     Tally tally;
     tally.summary.runId = runId;
     tally.summary.command = "station";

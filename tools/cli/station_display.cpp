@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "platform/printable_text.h"
+#include "tools/cli/station_rules.h"
 #include "tools/cli/terminal.h"
 
 namespace orvane::cli {
@@ -41,12 +42,33 @@ void StationDisplay::State(const std::string& port, const std::string& state) {
     std::string words;
     if (kind == "waiting") {
         words = "waiting for a module";
+    } else if (kind == "other") {
+        words = "another module is in the bridge: programming it";
+    } else if (kind == "still-in") {
+        words = "#" + detail + " is still in the bridge: pull it out to go on";
     } else if (kind == "no-bridge") {
         words = "the port does not open; waiting for it (" + EscapeControlBytes(detail) + ")";
     } else {
         return;
     }
     std::cout << Padded(EscapeControlBytes(port), m_portWidth) << "  " << words << std::endl;
+}
+
+std::string StationDisplay::SwapNoteText() {
+    auto seconds = [](uint64_t ms) {
+        std::string text = std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100);
+        if (ms % 100 != 0) text += std::to_string(ms % 100 / 10);
+        return text + " s";
+    };
+    return "A module is seen to go once it has been out for " + seconds(kPortWatchSeesOutMs) +
+           "; one that does not answer PORT?, once it has been out for " +
+           seconds(kReadWatchSeesOutMs) +
+           " or at once when the next holds other values. A quicker swap is taken for the "
+           "same module.";
+}
+
+void StationDisplay::SwapNote() {
+    if (!m_json) std::cout << SwapNoteText() << std::endl;
 }
 
 void StationDisplay::Module(const StationModule& module) {

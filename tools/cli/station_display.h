@@ -1,6 +1,6 @@
-// What a station shows its operator, port by port: where each bridge stands ("waiting for a
-// module", "the port does not open" with why) and, for each module, one line that
-// stands out:
+// What a station shows its operator: at start, the shortest swap it can see; port by port,
+// where each bridge stands ("waiting for a module", "the port does not open" with why, a
+// failed module still in) and, for each module, one line that stands out:
 //   COM3  #17  1200 / 420.0000  verified - replace the module
 //   COM4  #3   FAILED: <!> Please confirm 'Zuv' - replace the module
 // On a terminal the module's line rings the bell and is shown in reverse video (green or red);
@@ -31,8 +31,13 @@ class StationDisplay {
 public:
     StationDisplay(bool json, size_t portWidth);
 
-    // "waiting", "programming", "remove", or "no-bridge <why the port does not open>".
+    // "waiting", "programming", "remove", "other" (another module took the last one's
+    // place), "still-in <n>" (module n failed and is still in), or "no-bridge <why the port
+    // does not open>".
     void State(const std::string& port, const std::string& state);
+    // Once at start: how long a module must be out for the station to see it go.
+    void SwapNote();
+    static std::string SwapNoteText();
     void Module(const StationModule& module);
     void Summary(const RunSummary& summary);
 

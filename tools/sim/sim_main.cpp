@@ -135,9 +135,9 @@ int Main(int argc, char** argv) {
         ->delimiter(',');
     std::string swap;
     bridge->add_option("--swap", swap,
-                       "an operator: pull the module MS after the last frame it got other than "
-                       "PORT?, plug a fresh one GAP ms later (MS[:GAP], GAP 1000 if not given); "
-                       "MS above 1300 outlasts every wait of an exchange");
+                       "an operator: pull the module MS after the last COMMPASS? it got, plug "
+                       "a fresh one GAP ms later (MS[:GAP], GAP 1000 if not given); MS above "
+                       "3200 outlasts a WRITE and its read-back");
     app.footer("--exec [--] CMD [ARGS...]  (last) run CMD with ORVANE_COM1 set to the pty and\n"
                "                            exit with its status");
     // Everything after --exec (and an optional --) is the command, untouched by the parser.

@@ -154,7 +154,7 @@ struct SimModule::Impl {
             return;
         }
         const std::string body = frame.substr(soh + 1, frame.size() - soh - 3);
-        if (body != "PORT?" && options.plugging.swapAfterMs) {
+        if (body == "COMMPASS?" && options.plugging.swapAfterMs) {
             const auto pull = now + std::chrono::milliseconds(*options.plugging.swapAfterMs);
             plugEvents.clear();  // the operator's last plan gives way to this one
             plugEvents.emplace_back(pull, false);
@@ -405,6 +405,14 @@ uint64_t SimModule::FloodBytes() const {
 void SimModule::SetPlugged(bool plugged) {
     std::lock_guard lock(m_impl->mutex);
     m_impl->PlugLocked(plugged);
+}
+
+void SimModule::PlugIn(std::string rateCode, std::string frequency) {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->PlugLocked(false);
+    m_impl->PlugLocked(true);
+    m_impl->rateCode = std::move(rateCode);
+    m_impl->frequency = std::move(frequency);
 }
 
 bool SimModule::IsPlugged() const {

@@ -68,9 +68,9 @@ struct SimPlugging {
     bool startUnplugged = false;
     // Changes at these times after Start: {ms, plugged}, in any order.
     std::vector<std::pair<uint32_t, bool>> schedule;
-    // An operator at a station: the module is pulled this long after the last frame it got
-    // that was not PORT? (the station has done with it; above 1300 ms it outlasts every wait
-    // of an exchange), and a fresh one is plugged in `swapGapMs` later.
+    // An operator at a station: the module is pulled this long after the last COMMPASS? it
+    // got (the station began its WRITE then; above 3200 ms it outlasts the WRITE and its
+    // read-back), and a fresh one is plugged in `swapGapMs` later.
     std::optional<uint32_t> swapAfterMs;
     uint32_t swapGapMs = 1000;
 };
@@ -120,6 +120,8 @@ public:
     uint64_t FloodBytes() const;
     // Plugs a fresh module in (with the initial values) or pulls it out.
     void SetPlugged(bool plugged);
+    // Plugs in a module that holds these values (the one in the bridge, if any, is pulled).
+    void PlugIn(std::string rateCode, std::string frequency);
     bool IsPlugged() const;
     // How many modules have been plugged in so far (the first counts when it starts plugged).
     uint32_t ModulesPlugged() const;

@@ -1,13 +1,28 @@
 // SIGINT, SIGTERM and SIGHUP through a signalfd watched by the event loop. The signals are
 // blocked for the whole process while the watch lives, so no thread dies of them at a random
-// moment. SIGPIPE is ignored for the whole run.
+// moment. SIGPIPE is ignored for the whole run. A worker takes its interrupts from its
+// parent's line on standard input instead, and ignores those signals.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+
 #include "tools/cli/interrupt.h"
 
 namespace orvane::cli {
+namespace {
+
+// Set once at a worker's start, before any thread; read on the main thread only.
+bool g_fromParent = false;
+// relaxed: set and read on the main thread (the loop's), kept atomic for any later reader.
+std::atomic<bool> g_parentGone{false};
+
+constexpr int kParentGoneStatus = 128 + SIGHUP;
+
+}  // namespace
 
 // A file grown past its size limit fails its write (EFBIG) instead of ending the program: the
 // record then reports it as it reports a full disk.
@@ -16,15 +31,34 @@ void PrepareProcessSignals() {
     ::signal(SIGXFSZ, SIG_IGN);
 }
 
+void TakeInterruptsFromParent() {
+    g_fromParent = true;
+    ::signal(SIGINT, SIG_IGN);
+    ::signal(SIGTERM, SIG_IGN);
+    ::signal(SIGHUP, SIG_IGN);
+    ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+}
+
+bool ParentGone() { return g_parentGone.load(std::memory_order_relaxed); }
+
 struct InterruptWatch::State {
     ConsoleEventLoop& loop;
     sigset_t previous{};
-    int fd = -1;
+    int fd = -1;  // the signalfd, or standard input for a worker
     int watch = 0;
 };
 
 InterruptWatch::InterruptWatch(ConsoleEventLoop& loop, std::function<void(int)> onInterrupt)
     : m_state(std::make_unique<State>(State{loop})) {
+    if (g_fromParent) {
+        if (!ParentGone()) {
+            m_state->fd = STDIN_FILENO;
+            m_state->watch = loop.Watch(STDIN_FILENO, [this, onInterrupt] {
+                if (const int status = Take(); status != 0) onInterrupt(status);
+            });
+        }
+        return;
+    }
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
@@ -40,6 +74,10 @@ InterruptWatch::InterruptWatch(ConsoleEventLoop& loop, std::function<void(int)> 
 }
 
 InterruptWatch::~InterruptWatch() {
+    if (g_fromParent) {
+        if (m_state->watch != 0) m_state->loop.Unwatch(m_state->watch);
+        return;
+    }
     if (m_state->fd >= 0) {
         m_state->loop.Unwatch(m_state->watch);
         ::close(m_state->fd);
@@ -48,6 +86,20 @@ InterruptWatch::~InterruptWatch() {
 }
 
 int InterruptWatch::Take() {
+    if (g_fromParent) {
+        if (m_state->fd < 0) return 0;
+        unsigned char status = 0;
+        const ssize_t n = ::read(m_state->fd, &status, 1);
+        if (n == 1) return status > 128 ? status : kParentGoneStatus;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
+        // The line ended: the parent is gone. Said once; the end stays readable, so the
+        // watch goes.
+        g_parentGone.store(true, std::memory_order_relaxed);
+        if (m_state->watch != 0) m_state->loop.Unwatch(m_state->watch);
+        m_state->watch = 0;
+        m_state->fd = -1;
+        return kParentGoneStatus;
+    }
     signalfd_siginfo info{};
     if (m_state->fd >= 0 &&
         ::read(m_state->fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {

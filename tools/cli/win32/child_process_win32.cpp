@@ -1,6 +1,7 @@
 // A child run of orvanectl.exe on Windows: CreateProcess of this module's own file with its
-// standard output on an anonymous pipe (standard error and input shared with ours, and so the
-// console and its Ctrl-C), and a reader thread for the pipe that posts to the loop.
+// standard output on an anonymous pipe and a reader thread for it that posts to the loop, its
+// standard input on another that carries the parent's interrupts (its end tells the child the
+// parent is gone), and standard error shared with ours (the console).
 #include <windows.h>
 
 #include <thread>
@@ -33,6 +34,7 @@ std::string Quote(const std::string& arg) {
 
 struct ChildProcess::OsState {
     HANDLE process = nullptr;
+    HANDLE line = nullptr;  // our end of its standard input
     int status = -1;
     std::thread reader;
 };
@@ -40,6 +42,7 @@ struct ChildProcess::OsState {
 ChildProcess::ChildProcess() : m_os(std::make_unique<OsState>()) {}
 
 ChildProcess::~ChildProcess() {
+    if (m_os->line != nullptr) CloseHandle(m_os->line);  // a worker still running stops
     if (m_os->process != nullptr) Wait();
     if (m_os->reader.joinable()) m_os->reader.join();
 }
@@ -59,25 +62,37 @@ bool ChildProcess::Start(const std::vector<std::string>& args, ConsoleEventLoop&
         return false;
     }
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);  // the parent's end stays here
+    HANDLE lineRead = nullptr, lineWrite = nullptr;
+    if (!CreatePipe(&lineRead, &lineWrite, &inherit, 0)) {
+        error = "cannot make a pipe (error " + std::to_string(GetLastError()) + ")";
+        CloseHandle(readEnd);
+        CloseHandle(writeEnd);
+        return false;
+    }
+    SetHandleInformation(lineWrite, HANDLE_FLAG_INHERIT, 0);
     std::string commandLine = Quote(self);
     for (const std::string& arg : args) commandLine += " " + Quote(arg);
 
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdInput = lineRead;
     startup.hStdOutput = writeEnd;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION info{};
     const BOOL created = CreateProcessA(self, commandLine.data(), nullptr, nullptr, TRUE, 0,
                                         nullptr, nullptr, &startup, &info);
+    const DWORD createError = GetLastError();
     CloseHandle(writeEnd);
+    CloseHandle(lineRead);
     if (!created) {
         error = "cannot start " + std::string(self) + " (error " +
-                std::to_string(GetLastError()) + ")";
+                std::to_string(createError) + ")";
         CloseHandle(readEnd);
+        CloseHandle(lineWrite);
         return false;
     }
+    m_os->line = lineWrite;
     CloseHandle(info.hThread);
     m_os->process = info.hProcess;
     // Anonymous pipes cannot be waited for: a thread reads and posts each line to the loop.
@@ -103,7 +118,12 @@ bool ChildProcess::Start(const std::vector<std::string>& args, ConsoleEventLoop&
     return true;
 }
 
-void ChildProcess::Interrupt(int) {}
+void ChildProcess::Interrupt(int status) {
+    if (m_os->line == nullptr || status <= 128 || status > 255) return;
+    const auto byte = static_cast<unsigned char>(status);
+    DWORD written = 0;
+    WriteFile(m_os->line, &byte, 1, &written, nullptr);  // fails once the worker has ended
+}
 
 int ChildProcess::Wait() {
     if (m_os->process != nullptr) {

@@ -1,70 +1,109 @@
 // Ctrl-C, Ctrl-Break and the console's close, logoff and shutdown through a console control
-// handler. The handler runs on a thread of its own: it records the event and sets a
-// manual-reset event that stays set, so that every later look (the loop's wait, the test
-// before a frame) still finds it. For close, logoff and shutdown the system ends the process
-// as soon as the handler returns, so the handler never returns: the main thread closes the
-// port and ends the process (the system grants a few seconds for it).
+// handler, or, in a worker, the parent's line on standard input. The handler (or the line's
+// reader thread) queues the interrupt and sets an auto-reset event that the loop watches; the
+// main thread takes them one at a time, so a second Ctrl-C is a second interrupt, and one that
+// came while no watch was alive waits for the next. For close, logoff and shutdown the system ends the
+// process as soon as the handler returns, so the handler never returns: the main thread closes
+// the port and ends the process (the system grants a few seconds for it).
 #include <windows.h>
 
 #include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "tools/cli/interrupt.h"
 
 namespace orvane::cli {
 namespace {
 
-// The exit status asked for, 0 while none; written by the handler thread, taken by the main
-// thread (release/acquire: the status is stored before the event is set).
-std::atomic<int> g_status{0};
-HANDLE g_signalled = nullptr;  // manual reset: set by the handler, never reset
+// The interrupts not taken yet, each with the exit status it asks for, oldest first: counted
+// by the handler threads and the reader thread, taken by the main thread.
+std::mutex g_mutex;
+std::deque<int> g_pending;  // guarded by g_mutex
+HANDLE g_signalled = nullptr;  // auto reset: set once per interrupt
+// Set once at a worker's start, before any thread.
+bool g_fromParent = false;
+// release/acquire: set by the reader thread before it counts the interrupt.
+std::atomic<bool> g_parentGone{false};
+
+constexpr int kParentGoneStatus = 129;
+
+void Count(int status) {
+    {
+        const std::lock_guard lock(g_mutex);
+        g_pending.push_back(status);
+    }
+    if (g_signalled != nullptr) SetEvent(g_signalled);
+}
 
 BOOL WINAPI OnConsoleControl(DWORD type) {
     const bool interrupt = type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT;
-    int expected = 0;
-    g_status.compare_exchange_strong(expected, interrupt ? 130 : 143, std::memory_order_release,
-                                     std::memory_order_relaxed);
-    SetEvent(g_signalled);
+    if (g_fromParent) {
+        // The parent has the same console and passes each event on once.
+        if (!interrupt) Sleep(INFINITE);  // ended by the parent's word, or by the system
+        return TRUE;
+    }
+    Count(interrupt ? 130 : 143);
     if (!interrupt) {
         Sleep(INFINITE);  // the main thread exits the process once the port is closed
     }
     return TRUE;
 }
 
+// A worker's reader of its parent's line: each byte an interrupt, the end of the line one
+// more (the parent is gone).
+void ReadParentLine(HANDLE line) {
+    unsigned char status = 0;
+    DWORD n = 0;
+    while (ReadFile(line, &status, 1, &n, nullptr) && n == 1) {
+        Count(status > 128 ? status : kParentGoneStatus);
+    }
+    g_parentGone.store(true, std::memory_order_release);
+    Count(kParentGoneStatus);
+}
+
 }  // namespace
 
-void PrepareProcessSignals() {}
+void PrepareProcessSignals() {
+    if (g_signalled == nullptr) g_signalled = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+}
+
+void TakeInterruptsFromParent() {
+    PrepareProcessSignals();
+    g_fromParent = true;
+    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+    std::thread(ReadParentLine, GetStdHandle(STD_INPUT_HANDLE)).detach();
+}
+
+bool ParentGone() { return g_parentGone.load(std::memory_order_acquire); }
 
 struct InterruptWatch::State {
     ConsoleEventLoop& loop;
     int watch = 0;
-    bool taken = false;
 };
 
 InterruptWatch::InterruptWatch(ConsoleEventLoop& loop, std::function<void(int)> onInterrupt)
     : m_state(std::make_unique<State>(State{loop})) {
-    if (g_signalled == nullptr) g_signalled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    PrepareProcessSignals();
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
     if (g_signalled != nullptr) {
         m_state->watch = loop.Watch(g_signalled, [this, onInterrupt = std::move(onInterrupt)] {
-            // The event stays set: watched any longer, it would wake every wait.
-            m_state->loop.Unwatch(m_state->watch);
-            m_state->watch = 0;
-            if (const int status = Take(); status != 0) onInterrupt(status);
+            for (int status = Take(); status != 0; status = Take()) onInterrupt(status);
         });
     }
 }
 
 InterruptWatch::~InterruptWatch() {
     if (m_state->watch != 0) m_state->loop.Unwatch(m_state->watch);
-    SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+    if (!g_fromParent) SetConsoleCtrlHandler(OnConsoleControl, FALSE);
 }
 
 int InterruptWatch::Take() {
-    // The event stays set: the first look takes the status, later looks of this watch find
-    // it taken.
-    if (m_state->taken) return 0;
-    const int status = g_status.load(std::memory_order_acquire);
-    if (status != 0) m_state->taken = true;
+    const std::lock_guard lock(g_mutex);
+    if (g_pending.empty()) return 0;
+    const int status = g_pending.front();
+    g_pending.pop_front();
     return status;
 }
 
