@@ -5,6 +5,7 @@
 #include "exchange/exchange_texts.h"
 #include "platform/printable_text.h"
 #include "tests/test_names.h"
+#include "tools/cli/known_bridges.h"
 #include "tools/cli/outcome_code.h"
 #include "tools/cli/plan_file.h"
 #include "tools/cli/port_argument.h"
@@ -177,8 +178,20 @@ INSTANTIATE_TEST_SUITE_P(
         CodeRow{"NotReady", [](JobResult& j) { j.write.outcome = WriteOutcome::kNotReady; },
                 "not-ready"},
         CodeRow{"NotConfirmed",
-                [](JobResult& j) { j.write.outcome = WriteOutcome::kNotConfirmed; },
+                [](JobResult& j) {
+                    j.write.outcome = WriteOutcome::kNotConfirmed;
+                    j.verified = false;
+                },
                 "not-confirmed"},
+        CodeRow{"NotConfirmedButTheReadBackHoldsThem",
+                [](JobResult& j) {
+                    j.write.outcome = WriteOutcome::kNotConfirmed;
+                    j.verified = false;
+                    j.writtenUnconfirmed = true;
+                },
+                "written-unconfirmed"},
+        CodeRow{"ReadBackThatAGapLeavesUnvouched",
+                [](JobResult& j) { MarkReadBackGap(j); }, "verify-gap"},
         CodeRow{"NotReadyBecauseRemoved",
                 [](JobResult& j) {
                     j.write.outcome = WriteOutcome::kNotReady;
@@ -213,6 +226,63 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "not-a-module"}),
     CaseName{});
+
+// ---- what a technician reads after a C7 that SUCCESS did not follow --------------------------
+
+struct UnconfirmedRow {
+    const char* name;
+    std::function<void(JobResult&)> readBack;
+    const char* message;
+    bool ok;
+};
+
+class UnconfirmedWrite : public ::testing::TestWithParam<UnconfirmedRow> {};
+
+TEST_P(UnconfirmedWrite, TheReadBackSaysWhetherTheValuesAreThere) {
+    JobResult job = Written();
+    job.write.outcome = WriteOutcome::kNotConfirmed;
+    job.write.status = "<!> Failed to Receive success";
+    job.read.fields = {"1", "4200000", "420", "0000"};
+    GetParam().readBack(job);
+    job.writtenUnconfirmed = IsReadBackEqual(job);
+    EXPECT_EQ(VerifyMessage(job), GetParam().message);
+    EXPECT_EQ(IsSuccessCode(OutcomeCode(job)), GetParam().ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, UnconfirmedWrite,
+    ::testing::Values(
+        UnconfirmedRow{"ValuesThere", [](JobResult&) {},
+                       "written, not confirmed: no SUCCESS came, but the read-back holds 1200 / "
+                       "420.0000",
+                       true},
+        UnconfirmedRow{"OldValuesThere",
+                       [](JobResult& j) { j.read.fields = {"5", "4575750", "457", "5750"}; },
+                       "<!> Failed to Receive success; the read-back holds 512 / 457.5750, not "
+                       "1200 / 420.0000",
+                       false},
+        UnconfirmedRow{"ReadBackUnanswered",
+                       [](JobResult& j) {
+                           j.read.outcome = ReadOutcome::kNoReply;
+                           j.read.status = "<!> Please confirm 'Zuv";
+                       },
+                       "<!> Failed to Receive success; the read-back failed too (<!> Please "
+                       "confirm 'Zuv)",
+                       false}),
+    CaseName{});
+
+// ---- the bridges taken without --port ---------------------------------------------------------
+
+TEST(KnownBridges, OnlyTheIdsTheUdevRuleLists) {
+    EXPECT_TRUE(IsKnownBridge("0403", "6001"));  // FTDI FT232R
+    EXPECT_TRUE(IsKnownBridge("10C4", "EA60")) << "Windows writes them in upper case";
+    EXPECT_TRUE(IsKnownBridge("1a86", "7523"));  // CH340
+    EXPECT_TRUE(IsKnownBridge("067b", "2303"));  // PL2303
+    EXPECT_FALSE(IsKnownBridge("1546", "01a7")) << "a GPS receiver";
+    EXPECT_FALSE(IsKnownBridge("2c7c", "0125")) << "an LTE modem";
+    EXPECT_FALSE(IsKnownBridge("0403", "6002"));
+    EXPECT_FALSE(IsKnownBridge("", ""));
+}
 
 // ---- escaping --------------------------------------------------------------------------------
 

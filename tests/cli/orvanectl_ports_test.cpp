@@ -110,6 +110,17 @@ TEST_F(HostileDevice, WithoutPortTwoBridgesAreNamedAndNothingRuns) {
     EXPECT_FALSE(Contains(r.err, "\x1b")) << "hostile strings stay escaped: " << r.err;
 }
 
+// A USB serial device whose ids are not a known bridge's (a GPS receiver on ttyACM0, with the
+// bridge unplugged) is listed, never taken.
+TEST_F(HostileDevice, WithoutPortAnotherUsbSerialDeviceIsOnlyListed) {
+    fs::remove_all(m_root / "class" / "tty" / "ttyUSB0");
+    AddBridge("ttyACM0", "1-3", "1546", "01a7");
+    const auto r = Ports({"write", "--rate", "1200", "--freq", "4200000"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_TRUE(Contains(r.err, "no USB serial bridge of a known kind is present")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "orvanectl --port COM1 write")) << r.err;
+}
+
 TEST_F(HostileDevice, WithoutPortAndNoBridgeNothingRuns) {
     fs::remove_all(m_root / "class" / "tty" / "ttyUSB0");
     const auto r = Ports({"read"});

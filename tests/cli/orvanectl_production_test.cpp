@@ -17,6 +17,7 @@
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/spawn.h"
+#include "tests/support/wait_until.h"
 
 namespace orvane {
 namespace {
@@ -198,6 +199,96 @@ INSTANTIATE_TEST_SUITE_P(Interrupts, StopSeveralPorts,
                                            StopRow{"Terminate", SIGTERM, false},
                                            StopRow{"HangUp", SIGHUP, false}),
                          [](const ::testing::TestParamInfo<StopRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// The pids of `parent`'s children, from /proc.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream status(entry.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("PPid:", 0) == 0) {
+                if (std::stoi(line.substr(5)) == parent) children.push_back(std::stoi(name));
+                break;
+            }
+        }
+    }
+    return children;
+}
+
+// Whether `pid` still runs (a zombie left for its reaper does not).
+bool Runs(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+std::string CommOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+    std::string comm;
+    std::getline(in, comm);
+    return comm;
+}
+
+// kill -9 of the parent of several ports: no worker outlives it. Each stops as if
+// interrupted, between frames, and its record line says why; one whose C7 had gone out reads
+// its module back and records what it found first. The workers are named orvanectl.
+struct KilledParentRow {
+    const char* name;
+    size_t framesAtKill;
+    size_t framesInAll;
+    const char* outcome;
+    friend void PrintTo(const KilledParentRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class KilledParent : public Production, public ::testing::WithParamInterface<KilledParentRow> {};
+
+TEST_P(KilledParent, NoWorkerOutlivesItAndEachRecordSaysWhy) {
+    const KilledParentRow& row = GetParam();
+    const auto modules = Modules(2);
+    const std::string record = m_dir + "/record.jsonl";
+    std::vector<std::string> argv = {ORVANECTL_PATH, "--record", record};
+    for (const auto& module : modules) argv.insert(argv.end(), {"--port", module->SlavePath()});
+    argv.insert(argv.end(), {"write", "--rate", "1200", "--freq", "4200000"});
+    const test::Spawned program = test::Spawn(argv);
+    for (const auto& module : modules) {
+        ASSERT_TRUE(module->WaitForFrames(row.framesAtKill, 10s));
+    }
+    const std::vector<pid_t> workers = ChildrenOf(program.pid);
+    ASSERT_EQ(workers.size(), modules.size());
+    for (const pid_t worker : workers) EXPECT_EQ(CommOf(worker), "orvanectl");
+    ASSERT_EQ(::kill(program.pid, SIGKILL), 0);
+    EXPECT_EQ(test::WaitExit(program.pid), 128 + SIGKILL);
+    // Each worker ends with its operation's line.
+    ASSERT_TRUE(test::WaitUntil([&] { return Lines(record).size() == 2 * modules.size(); }, 30s))
+        << test::ReadWholeFile(record);
+    const std::vector<std::string> lines = Lines(record);
+    for (const std::string& line : lines) {
+        if (test::Field(line, "entry") != "operation") continue;
+        EXPECT_EQ(test::Field(line, "outcome"), row.outcome) << line;
+        if (std::string(row.outcome) == "interrupted") {
+            EXPECT_TRUE(Contains(line, "the program that started this one went away")) << line;
+        }
+    }
+    for (const auto& module : modules) {
+        EXPECT_TRUE(test::WaitUntil([&] { return bool(test::PortIsFree(module->SlavePath())); }));
+        EXPECT_EQ(module->ReceivedFrames().size(), row.framesInAll);
+    }
+    for (const pid_t worker : workers) {
+        EXPECT_TRUE(test::WaitUntil([&] { return !Runs(worker); })) << "still runs";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, KilledParent,
+                         ::testing::Values(KilledParentRow{"AtTheCommpassWait", 1, 1,
+                                                           "interrupted"},
+                                           KilledParentRow{"AfterC7", 3, 5, "verified"}),
+                         [](const ::testing::TestParamInfo<KilledParentRow>& row) {
                              return std::string(row.param.name);
                          });
 

@@ -73,7 +73,25 @@ INSTANTIATE_TEST_SUITE_P(
                2},
         CliRow{"WriteNotReady", {"write", "--rate", "512", "--freq", "4575750"},
                {.answerNo = true}, 1, "", "<!> Please confirm 'Zuv'\n", 1},
-        CliRow{"WriteNotConfirmed", {"write", "--rate", "512", "--freq", "4575750"},
+        // SUCCESS was not judged after C7: the module is read back before anyone is told.
+        CliRow{"WriteNotConfirmedButWritten", {"write", "--rate", "1200", "--freq", "4200000"},
+               {.doubled = true, .only = "C7"}, 0,
+               "written, not confirmed: no SUCCESS came, but the read-back holds 1200 / "
+               "420.0000\n",
+               "", 5},
+        CliRow{"WriteSuccessTooLateButWritten",
+               {"write", "--rate", "1200", "--freq", "4200000"},
+               {.delayMs = 700, .only = "C7"}, 0,
+               "written, not confirmed: no SUCCESS came, but the read-back holds 1200 / "
+               "420.0000\n",
+               "", 5},
+        CliRow{"WriteNotConfirmedNorWritten", {"write", "--rate", "1200", "--freq", "4200000"},
+               {.doubled = true, .only = "C7", .ignoreWrite = true}, 1, "",
+               "<!> Failed to Receive success; the read-back holds 512 / 457.5750, not 1200 / "
+               "420.0000\n",
+               5},
+        CliRow{"WriteNotConfirmedNoVerify",
+               {"write", "--rate", "1200", "--freq", "4200000", "--no-verify"},
                {.doubled = true, .only = "C7"}, 1, "", "<!> Failed to Receive success\n", 3},
         CliRow{"WriteSixDigits", {"write", "--rate", "512", "--freq", "457575"}, {}, 2, "",
                "<!> Data error\n", 0},

@@ -5,8 +5,9 @@ and during a WRITE on three ports at once.
 The program runs in a pseudo-terminal, as in a terminal window; each module (orvane-sim on the
 pty that COM<n> points at) logs every frame it receives. Ctrl-C is typed as soon as every
 module has received a chosen frame, inside the wait that follows it. The program must exit
-with 130, no module may receive a frame after the interrupt, and the console must say what it
-should (how far a WRITE got; one line for a run on several ports; a station's summary).
+with 130, no module may receive a frame after the interrupt but a read-back once C7 went out,
+and the console must say what it should (how far a WRITE got, or that it was read back first;
+one line for a run on several ports; a station's summary).
 
     ctrl_c_wine.py <windows-build-dir> <native orvane-sim> <pty modem shim .so>
 """
@@ -32,19 +33,22 @@ env = dict(os.environ, WINEPREFIX=os.path.join(build, "wine", "prefix"), WINEDEB
 
 WRITE = ["write", "--rate", "1200", "--freq", "4200000"]
 COM1 = ["--port", "COM1"]
-# name, command, ports, frames each module has received when Ctrl-C is typed, and what the
-# console must show: {text: how many times (None: at least once)}.
+# name, command, ports, frames each module has received when Ctrl-C is typed, the frames each
+# has received in all (a WRITE whose C7 went out is read back first: PORT? and READ more), and
+# what the console must show: {text: how many times (None: at least once)}.
 CASES = [
-    ("read, PORT wait", COM1 + ["read"], 1, 1, {}),
-    ("read, READ wait", COM1 + ["read"], 1, 2, {}),
-    ("write, COMMPASS wait", COM1 + WRITE, 1, 1, {"interrupted (sent COMMPASS?;": 1}),
-    ("write, SUCCESS wait", COM1 + WRITE, 1, 3,
-     {"interrupted (sent COMMPASS?, C1-C6, C7; YES seen": 1}),
-    ("write, read-back", COM1 + WRITE, 1, 4, {"read-back cut short)": 1}),
+    ("read, PORT wait", COM1 + ["read"], 1, 1, 1, {}),
+    ("read, READ wait", COM1 + ["read"], 1, 2, 2, {}),
+    ("write, COMMPASS wait", COM1 + WRITE, 1, 1, 1, {"interrupted (sent COMMPASS?;": 1}),
+    ("write, SUCCESS wait", COM1 + WRITE, 1, 3, 5,
+     {"interrupted after C7 went out: the module is read back": 1, "success, verified": 1}),
+    ("write, read-back", COM1 + WRITE, 1, 4, 5,
+     {"interrupted after C7 went out: the module is read back": 1, "success, verified": 1}),
     ("write on COM1-COM3, COMMPASS wait",
-     ["--port", "COM1", "--port", "COM2", "--port", "COM3"] + WRITE, 3, 1,
+     ["--port", "COM1", "--port", "COM2", "--port", "COM3"] + WRITE, 3, 1, 1,
      {"interrupted; ": 1, "3 failed: COM1 (interrupted (sent COMMPASS?": None}),
-    ("station, COMMPASS wait", COM1 + ["station"] + WRITE[1:], 1, 2,
+    # A station finds the module with a READ probe (PORT?, READ) before COMMPASS?.
+    ("station, COMMPASS wait", COM1 + ["station"] + WRITE[1:], 1, 3, 3,
      {"COM1  #1    INTERRUPTED: interrupted (sent COMMPASS?": 1, "; interrupted": 1}),
 ]
 
@@ -64,7 +68,7 @@ def console_text(output):
     return re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", text)
 
 
-def run(name, command, ports, frames, said):
+def run(name, command, ports, frames, in_all, said):
     with tempfile.TemporaryDirectory() as work:
         logs = [os.path.join(work, f"com{n}.log") for n in range(1, ports + 1)]
         modules = []
@@ -105,8 +109,8 @@ def run(name, command, ports, frames, said):
             got = [received(log) for log in logs]
             if not typed:
                 return f"FAIL {name}: ended before frame {frames}; output: {output!r}"
-            if status != 130 or any(n != frames for n in got):
-                return (f"FAIL {name}: status {status} (want 130), frames {got} (want {frames}"
+            if status != 130 or any(n != in_all for n in got):
+                return (f"FAIL {name}: status {status} (want 130), frames {got} (want {in_all}"
                         f" each); output: {output!r}")
             text = console_text(output)
             for words, times in said.items():
@@ -114,7 +118,7 @@ def run(name, command, ports, frames, said):
                 if count == 0 or (times is not None and count != times):
                     return (f"FAIL {name}: {words!r} shown {count} times (want "
                             f"{times or 'some'}); output: {output!r}")
-            return f"ok   {name}: exit 130, no frame after Ctrl-C"
+            return f"ok   {name}: exit 130, {in_all} frames in all"
         finally:
             for module in modules:
                 module.terminate()
