@@ -21,6 +21,11 @@ public:
     // Reads every waiting event; returns how many were removals of watched devices.
     virtual int TakeRemovals() = 0;
 
+    // From now on, removals that happened before this call are not counted, even when their
+    // notice is read later (a port opened again must not be closed by the notice of a removal
+    // that came before it opened). Called at each OPEN.
+    virtual void SkipEarlierRemovals() {}
+
     // The system's monitor (udev on Linux). Where udev does not run (a container, a chroot) it
     // opens without error and stays silent. Null when it cannot be set up at all.
     static std::unique_ptr<RemovalMonitor> Create();

@@ -13,6 +13,13 @@ constexpr bool CountsAsRemoval(std::string_view action, std::string_view devpath
     return action == "remove" && !devpath.starts_with("/devices/virtual/");
 }
 
+// The same for a notice numbered by the kernel (udev's SEQNUM): it counts only when it came
+// after `since`, the kernel's count of events when the port was opened (0: no such limit).
+constexpr bool CountsAsRemovalSince(std::string_view action, std::string_view devpath,
+                                    unsigned long long seqnum, unsigned long long since) {
+    return CountsAsRemoval(action, devpath) && (since == 0 || seqnum > since);
+}
+
 // The same rule on Windows, for a removed device interface (a DBT_DEVICEREMOVECOMPLETE notice
 // of type DBT_DEVTYP_DEVICEINTERFACE): `name` is its dbcc_name, the interface's path
 // "\\?\<enumerator>#<device>#<instance>#{class}". Devices that software makes are enumerated

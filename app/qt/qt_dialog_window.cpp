@@ -225,6 +225,7 @@ intptr_t QtDialogWindow::RegisterDeviceWatch(intptr_t) {
             }
         });
     }
+    m_removalMonitor->SkipEarlierRemovals();
     return m_removalMonitor->Fd();
 }
 

@@ -1,5 +1,7 @@
 #include <libudev.h>
 
+#include <fstream>
+
 #include "serial/removal_monitor.h"
 #include "serial/removal_rule.h"
 
@@ -46,7 +48,8 @@ public:
         while (udev_device* device = udev_monitor_receive_device(m_monitor)) {
             const char* action = udev_device_get_action(device);
             const char* devpath = udev_device_get_devpath(device);
-            if (action != nullptr && devpath != nullptr && CountsAsRemoval(action, devpath)) {
+            if (action != nullptr && devpath != nullptr &&
+                CountsAsRemovalSince(action, devpath, udev_device_get_seqnum(device), m_since)) {
                 ++removals;
             }
             udev_device_unref(device);
@@ -54,9 +57,17 @@ public:
         return removals;
     }
 
+    // The kernel numbers its events: what it has numbered so far happened before now.
+    void SkipEarlierRemovals() override {
+        std::ifstream in("/sys/kernel/uevent_seqnum");
+        unsigned long long seqnum = 0;
+        if (in >> seqnum) m_since = seqnum;
+    }
+
 private:
     udev* m_context = nullptr;
     udev_monitor* m_monitor = nullptr;
+    unsigned long long m_since = 0;  // removals numbered up to this are not counted
 };
 
 }  // namespace

@@ -58,6 +58,7 @@ sim::SimPlugging Operator(uint32_t firstMs = 1500) {
 struct PortAnswerRow {
     const char* name;
     sim::SimPortAnswer answer;
+    friend void PrintTo(const PortAnswerRow& row, std::ostream* os) { *os << row.name; }
 };
 
 std::unique_ptr<sim::SimModule> StartModule(const sim::SimPortAnswer& answer,

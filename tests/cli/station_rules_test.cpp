@@ -94,6 +94,7 @@ struct FailedCase {
     const char* name;
     bool portWatch;
     std::string knownValues;  // what the failed module is known to hold ("" unknown)
+    friend void PrintTo(const FailedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FailedModule : public ::testing::TestWithParam<FailedCase> {};
@@ -169,6 +170,7 @@ struct AfterJobCase {
     bool c7Sent;
     std::string readBack;
     std::string expected;
+    friend void PrintTo(const AfterJobCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AfterJob : public ::testing::TestWithParam<AfterJobCase> {};

@@ -48,6 +48,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "/devices/platform/serial8250/devices/virtual/tty/ttyS9", true}),
     CaseName{});
 
+// A removal whose notice is read only after the port was opened again does not count: the
+// kernel numbered it before the open.
+TEST(RemovalSince, OnlyRemovalsAfterTheOpenCount) {
+    const char* usb = "/devices/pci0000:00/0000:00:14.0/usb1/1-2";
+    EXPECT_TRUE(CountsAsRemovalSince("remove", usb, 1201, 1200));
+    EXPECT_FALSE(CountsAsRemovalSince("remove", usb, 1200, 1200)) << "before the open";
+    EXPECT_FALSE(CountsAsRemovalSince("remove", usb, 1187, 1200)) << "before the open";
+    EXPECT_TRUE(CountsAsRemovalSince("remove", usb, 7, 0)) << "no count known";
+    EXPECT_FALSE(CountsAsRemovalSince("remove", "/devices/virtual/net/tun0", 1201, 1200));
+}
+
 struct InterfaceCase {
     const char* name;
     const char* interfacePath;

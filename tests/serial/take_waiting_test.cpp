@@ -33,6 +33,7 @@ enum class HoldAt { kBeforePass, kBetweenReadAndStore, kAfterEmptyRead };
 struct HoldCase {
     const char* name;
     HoldAt at;
+    friend void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TakeWaiting : public ::testing::TestWithParam<HoldCase> {

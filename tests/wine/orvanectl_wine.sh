@@ -4,7 +4,8 @@
 # answers, a bridge pulled out during READ, port names (COM57, lower case, \\.\COMn), the
 # read-back finding other values, the programming record shared by eight processes, a record
 # that cannot be kept, several ports at once with one failing and their summary, a plan, a
-# station with modules plugged and pulled, and every JSON line against the schema.
+# station with modules plugged and pulled (answering PORT? or not), the workers of a killed
+# parent, and every JSON line against the schema.
 #   orvanectl_wine.sh <windows-build-dir> <native orvane-sim> <pty modem shim .so>
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/wine.sh"
@@ -206,6 +207,48 @@ else
     fail "a station: status $status" "$out"
 fi
 tr -d '\r' <"$WINEPREFIX/drive_c/station.jsonl" >>"$json_lines" 2>/dev/null || true
+stop_modules
+
+# A station with modules that never answer PORT?: each is found by its READ reply and watched
+# with READ probes.
+start_module 1 --unplugged --plug 500:on --swap 4700:1200 --port-answer none
+out=$(ctl --port COM1 station --rate 1200 --freq 4200000 --modules 2) && status=0 || status=$?
+if [ "$status" -eq 0 ] && grep -qx '2 verified' <<<"$out"; then
+    pass "a station programs modules that never answer PORT?"
+else
+    fail "a station, modules silent to PORT?: status $status" "$out"
+fi
+stop_modules
+
+# The parent of a station on two ports killed: its workers stop and let their ports go (a
+# READ then finds each port free: no answer, status 1, rather than Port Open Error, 3).
+start_module 1 --unplugged
+start_module 2 --unplugged
+env LD_PRELOAD="$shim" "$ORVANE_WINE" "$exe" --port COM1 --port COM2 station --rate 1200 \
+    --freq 4200000 </dev/null >"$work/parent.out" 2>&1 &
+parent=$!
+deadline=$((SECONDS + 60))
+until [ "$(frames "$work/com1.log")" -ge 2 ] && [ "$(frames "$work/com2.log")" -ge 2 ]; do
+    [ "$SECONDS" -lt "$deadline" ] || break
+    sleep 0.1
+done
+kill -9 "$parent" 2>/dev/null || true
+wait "$parent" 2>/dev/null || true
+freed=()
+deadline=$((SECONDS + 60))
+for n in 1 2; do
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        status=0
+        ctl --port "COM$n" read >/dev/null || status=$?
+        [ "$status" -eq 3 ] || { freed+=("$n"); break; }
+        sleep 0.2
+    done
+done
+if [ "${#freed[@]}" -eq 2 ]; then
+    pass "no worker outlives its killed parent"
+else
+    fail "workers of a killed parent: freed ports: ${freed[*]:-none}" "$(tr -d '\r' <"$work/parent.out")"
+fi
 stop_modules
 
 if problems=$(/usr/bin/python3 "$here/../support/check_schema.py" "$schema" "$json_lines" 2>&1); then
