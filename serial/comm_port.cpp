@@ -2,6 +2,7 @@
 // post gates. The platform's file opens the device (OpenDevice) and does the rest.
 #include "serial/comm_port.h"
 
+#include <algorithm>
 #include <system_error>
 #include <thread>
 
@@ -149,7 +150,7 @@ CCommPort::ChunkFate CCommPort::MoveChunkLocked(const std::function<void()>& sea
 // the watcher under the read lock and stored before the watcher let the lock go. So once this
 // thread holds the lock and has read the driver empty, every such byte is in the ring. A
 // sender that never pauses may keep the driver from running empty: then the reading stops
-// once as many bytes as the driver held at the call have been taken.
+// once as many bytes as the driver held at the call (at least a chunk) have been taken.
 bool CCommPort::RxTakeWaiting() {
     // acquire: as the watcher's loop.
     if (!m_bPortOpen.load(std::memory_order_acquire)) {
@@ -160,14 +161,13 @@ bool CCommPort::RxTakeWaiting() {
     bool dropped = false;
     {
         const std::lock_guard lock(m_readLock);
-        uint32_t taken = 0;
-        for (;;) {
+        const uint32_t enough = std::max(heldAtCall, kChunkSize);
+        for (uint32_t taken = 0; taken < enough;) {
             uint32_t moved = 0;
             const ChunkFate fate = MoveChunkLocked({}, moved);
             if (fate == ChunkFate::kNone) break;
             dropped = dropped || fate == ChunkFate::kDropped;
             taken += moved;
-            if (taken >= heldAtCall && heldAtCall != 0) break;
         }
     }
     // acquire: pairs with the front end's release store of its notify target.

@@ -202,7 +202,9 @@ int RunStationPort(const Options& options, const PlanEntry& target, const std::s
                             NowMs());
         interrupts.ExitIfDeferred();
         state("remove");
-        if (!ui.IsPortOpen()) show(machine.PortFailed(NowMs(), NowMs()));
+        if (!ui.IsPortOpen() && machine.Stage() != StationStage::kStopped) {
+            show(machine.PortFailed(NowMs(), NowMs()));  // the bridge went during the job
+        }
     }
 }
 
