@@ -182,6 +182,7 @@ TEST_F(Station, ASwapBetweenTheWriteAndItsReadBackIsNotVerified) {
         return false;
     };
     ASSERT_TRUE(test::WaitUntil(sentSuccess, 30s));
+    ASSERT_TRUE(module->WaitForIdle(10s)) << "SUCCESS is on the line before the pull";
     module->SetPlugged(false);
     // The read-back's PORT? meets the empty bridge; the next module is in before its READ.
     ASSERT_TRUE(test::WaitUntil([&] {
