@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "serial/win32/line_dcb.h"
 #include "serial/win32/overlapped_transfer.h"
 #include "serial/wait_probe.h"
 
@@ -151,30 +152,15 @@ bool CCommPort::OpenDevice(const std::string& path, uint32_t baudRate, uint8_t b
     timeouts.ReadIntervalTimeout = MAXDWORD;  // with the zeros: return at once
     timeouts.WriteTotalTimeoutMultiplier = WriteMsPerByte(baudRate);
     SetCommTimeouts(port, &timeouts);
-    DCB dcb{};
-    dcb.DCBlength = sizeof dcb;
-    GetCommState(port, &dcb);  // the special characters stay as the driver has them
-    dcb.BaudRate = baudRate;
-    dcb.ByteSize = byteSize;
-    dcb.Parity = parity;
-    dcb.StopBits = stopBits;
-    // The whole line, whatever an earlier program left on it: binary, no hardware flow control
-    // (a bridge whose CTS is not wired would never send), no software flow control (XON and
-    // XOFF bytes would be eaten), DTR and RTS on as a plain line has them, no character
-    // replaced, and no transfer stopped on an error.
-    dcb.fBinary = TRUE;
-    dcb.fParity = parity != NOPARITY;
-    dcb.fOutxCtsFlow = FALSE;
-    dcb.fOutxDsrFlow = FALSE;
-    dcb.fDtrControl = DTR_CONTROL_ENABLE;
-    dcb.fDsrSensitivity = FALSE;
-    dcb.fTXContinueOnXoff = TRUE;
-    dcb.fOutX = FALSE;
-    dcb.fInX = FALSE;
-    dcb.fErrorChar = FALSE;
-    dcb.fNull = FALSE;
-    dcb.fRtsControl = RTS_CONTROL_ENABLE;
-    dcb.fAbortOnError = FALSE;
+    DCB reported{};
+    reported.DCBlength = sizeof reported;
+    if (!GetCommState(port, &reported)) {  // not a communications device, or a broken driver
+        m_lastError = MapOsError(static_cast<int>(GetLastError()));
+        CloseHandle(port);
+        os.CloseEvents();
+        return false;
+    }
+    DCB dcb = LineDcb(reported, baudRate, byteSize, stopBits, parity, kQueueSize);
     if (!SetCommState(port, &dcb)) {
         m_lastError = MapOsError(static_cast<int>(GetLastError()));
         CloseHandle(port);

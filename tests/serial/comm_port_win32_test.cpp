@@ -19,6 +19,7 @@
 
 #include "protocol/frames.h"
 #include "serial/comm_port.h"
+#include "serial/win32/line_dcb.h"
 #include "serial/win32/overlapped_transfer.h"
 #include "tests/serial/comm_port_peer.h"
 #include "tests/support/wait_until.h"
@@ -140,6 +141,92 @@ TEST_F(OnComPort, FlowControlLeftOnByAnEarlierProgramIsOffAfterOpen) {
     EXPECT_EQ(dcb.Parity, NOPARITY);
     port.Close();
 }
+
+// The DCB Open gives SetCommState, whatever the driver reported: every field that matters set,
+// the reserved bits kept. SetCommState is documented to fail when XonChar equals XoffChar.
+struct ReportedDcb {
+    const char* name;
+    void (*change)(DCB&);
+    friend void PrintTo(const ReportedDcb& row, std::ostream* os) { *os << row.name; }
+};
+
+class LineDcbTable : public ::testing::TestWithParam<ReportedDcb> {};
+
+TEST_P(LineDcbTable, EveryFieldThatMattersIsSet) {
+    DCB reported{};
+    GetParam().change(reported);
+    const DCB dcb = LineDcb(reported, 9600, 8, TWOSTOPBITS, NOPARITY, 4192);
+    EXPECT_EQ(dcb.DCBlength, sizeof(DCB));
+    EXPECT_EQ(dcb.BaudRate, 9600u);
+    EXPECT_EQ(dcb.ByteSize, 8);
+    EXPECT_EQ(dcb.StopBits, TWOSTOPBITS);
+    EXPECT_EQ(dcb.Parity, NOPARITY);
+    EXPECT_TRUE(dcb.fBinary);
+    EXPECT_FALSE(dcb.fParity);
+    EXPECT_FALSE(dcb.fOutxCtsFlow);
+    EXPECT_FALSE(dcb.fOutxDsrFlow);
+    EXPECT_EQ(dcb.fDtrControl, static_cast<DWORD>(DTR_CONTROL_ENABLE));
+    EXPECT_FALSE(dcb.fDsrSensitivity);
+    EXPECT_TRUE(dcb.fTXContinueOnXoff);
+    EXPECT_FALSE(dcb.fOutX);
+    EXPECT_FALSE(dcb.fInX);
+    EXPECT_FALSE(dcb.fErrorChar);
+    EXPECT_FALSE(dcb.fNull);
+    EXPECT_EQ(dcb.fRtsControl, static_cast<DWORD>(RTS_CONTROL_ENABLE));
+    EXPECT_FALSE(dcb.fAbortOnError);
+    EXPECT_EQ(dcb.wReserved, 0);
+    EXPECT_EQ(dcb.XonChar, 0x11);
+    EXPECT_EQ(dcb.XoffChar, 0x13);
+    EXPECT_NE(dcb.XonChar, dcb.XoffChar);
+    EXPECT_GT(dcb.XonLim, 0);
+    EXPECT_GT(dcb.XoffLim, 0);
+    EXPECT_LE(dcb.XonLim + dcb.XoffLim, 4192);
+    EXPECT_EQ(dcb.ErrorChar, 0);
+    EXPECT_EQ(dcb.EofChar, 0);
+    EXPECT_EQ(dcb.EvtChar, 0);
+    EXPECT_EQ(dcb.fDummy2, reported.fDummy2);
+    EXPECT_EQ(dcb.wReserved1, reported.wReserved1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reported, LineDcbTable,
+    ::testing::Values(
+        ReportedDcb{"AllZero", [](DCB&) {}},
+        ReportedDcb{"EqualXonXoff",
+                    [](DCB& d) {
+                        d.XonChar = 0x11;
+                        d.XoffChar = 0x11;
+                    }},
+        ReportedDcb{"HugeLimits",
+                    [](DCB& d) {
+                        d.XonLim = 0xFFFF;
+                        d.XoffLim = 0xFFFF;
+                    }},
+        ReportedDcb{"FlowControlLeftOn",
+                    [](DCB& d) {
+                        d.fOutxCtsFlow = d.fOutxDsrFlow = d.fOutX = d.fInX = TRUE;
+                        d.fDsrSensitivity = TRUE;
+                        d.fRtsControl = RTS_CONTROL_HANDSHAKE;
+                        d.fDtrControl = DTR_CONTROL_HANDSHAKE;
+                        d.fTXContinueOnXoff = FALSE;
+                    }},
+        ReportedDcb{"CharactersAndErrorsLeftOn",
+                    [](DCB& d) {
+                        d.EvtChar = '\n';
+                        d.EofChar = 0x1A;
+                        d.ErrorChar = '?';
+                        d.fErrorChar = d.fNull = d.fAbortOnError = d.fParity = TRUE;
+                        d.fBinary = FALSE;
+                        d.Parity = EVENPARITY;
+                        d.BaudRate = 115200;
+                    }},
+        ReportedDcb{"ReservedBitsSet", [](DCB& d) {
+                        d.fDummy2 = 0x1234;
+                        d.wReserved = 7;
+                        d.wReserved1 = 0x5A5A;
+                        d.DCBlength = 3;
+                    }}),
+    CaseName{});
 
 // The take at a wait's end: every byte the system received before it is in the ring when it
 // returns, wherever the scheduler holds the watcher thread (before its pass, between a read and
