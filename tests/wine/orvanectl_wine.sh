@@ -157,6 +157,18 @@ expect "a device is no record" 2 \
     --port COM1 --record NUL write --rate 512 --freq 4575750
 [ "$(frames "$work/com1.log")" -eq 0 ] && pass "no frame before the record is sure" ||
     fail "no frame before the record is sure" "$(cat "$work/com1.log")"
+
+# A record whose name is outside the system's code page (Korean): it passes whole.
+rm -f "$WINEPREFIX/drive_c/기록.jsonl"
+korean='C:\기록.jsonl'
+status=0
+LANG=C.UTF-8 LC_ALL=C.UTF-8 ctl --port COM1 --record "$korean" read >/dev/null || status=$?
+if [ "$status" -eq 0 ] && [ -s "$WINEPREFIX/drive_c/기록.jsonl" ]; then
+    pass "a record named in Korean"
+    tr -d '\r' <"$WINEPREFIX/drive_c/기록.jsonl" >>"$json_lines"
+else
+    fail "a record named in Korean: status $status" "$(ls "$WINEPREFIX/drive_c/")"
+fi
 stop_modules
 
 # Several ports at once, one of them silent.

@@ -9,19 +9,10 @@
 #include "platform/tick_count.h"
 #include "protocol/frames.h"
 #include "protocol/reply_rules.h"
+#include "tools/cli/console_writer.h"
 #include "tools/cli/text_format.h"
 
 namespace orvane::cli {
-namespace {
-
-// A line in one write. stderr is unbuffered, and MinGW-w64's printf hands an unbuffered stream
-// its text a character at a time: on Windows, one console call per character.
-void WriteToStderr(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
-}
-
-}  // namespace
 
 CliFrontEnd::CliFrontEnd(Settings settings)
     : m_settings(std::move(settings)), m_startTick(GetTickCount()) {
@@ -31,6 +22,7 @@ CliFrontEnd::CliFrontEnd(Settings settings)
 }
 
 CliFrontEnd::~CliFrontEnd() {
+    ConsoleWriter::Stderr().Flush();  // what follows on stderr comes after it
     m_comm.Close();
     g_hNotifyWnd.store(nullptr, std::memory_order_release);
     SetEventPump(nullptr);
@@ -60,7 +52,7 @@ void CliFrontEnd::DrawProgressBar(int position) {
     if (position == 100) {
         line += "\r" + std::string(kWidth + 8, ' ') + "\r";
     }
-    WriteToStderr(line);
+    ConsoleWriter::Stderr().Progress(std::move(line));
 }
 
 void CliFrontEnd::ShowResultBox(const std::string& text) { m_resultText = text; }
@@ -102,9 +94,10 @@ void CliFrontEnd::NoteReceived(size_t before) {
 }
 
 void CliFrontEnd::HandleWatcherMessage(const std::string& text) {
-    std::cerr << "orvanectl: "
-              << (m_settings.portName.empty() ? "" : EscapeControlBytes(m_settings.portName) + ": ")
-              << text << '\n';
+    ConsoleWriter::Stderr().Line(
+        "orvanectl: " +
+        (m_settings.portName.empty() ? "" : EscapeControlBytes(m_settings.portName) + ": ") + text +
+        "\n");
 }
 
 void CliFrontEnd::HandlePortHangUp() {
@@ -116,8 +109,8 @@ void CliFrontEnd::Trace(const char* direction, const std::string& bytes) const {
     const uint32_t ms = GetTickCount() - m_startTick;
     char time[24];
     std::snprintf(time, sizeof time, "[%7u ms] ", ms);
-    WriteToStderr((m_settings.progress ? "\r" : "") + m_settings.tracePrefix + time + direction +
-                  " " + Hex(bytes) + "\n");
+    ConsoleWriter::Stderr().Line((m_settings.progress ? "\r" : "") + m_settings.tracePrefix +
+                                 time + direction + " " + Hex(bytes) + "\n");
 }
 
 }  // namespace orvane::cli

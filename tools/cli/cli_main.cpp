@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -29,6 +30,7 @@
 #include "tools/cli/multi_port.h"
 #include "tools/cli/outcome_code.h"
 #include "tools/cli/plan_file.h"
+#include "tools/cli/program_arguments.h"
 #include "tools/cli/port_argument.h"
 #include "tools/cli/run_id.h"
 #include "tools/cli/station.h"
@@ -144,7 +146,9 @@ bool LoadPlan(const std::string& path, std::vector<PlanEntry>& targets) {
     if (path == "-") {
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     } else {
-        std::ifstream in(path, std::ios::binary);
+        // A UTF-8 path, passed whole to the system's wide-character calls on Windows.
+        std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                         std::ios::binary);
         if (!in) {
             std::cerr << "orvanectl: the plan " << EscapeControlBytes(path)
                       << " cannot be read; nothing was sent\n";
@@ -351,6 +355,7 @@ int Main(int argc, char** argv) {
     options.verify = !noVerify;
     if (options.worker) TakeInterruptsFromParent();
     const bool exchange = *read || *write || *station;
+    if (exchange && !options.worker) HoldConsoleForExchanges();
     if ((*write || *station) && options.plan.empty() &&
         (options.rate.empty() || options.frequency.empty())) {
         std::cerr << "orvanectl: give --rate and --freq, or --plan FILE\n";
@@ -400,7 +405,12 @@ int main(int argc, char** argv) {
     // An unforeseen failure (memory, the file system) still ends in words and a status; the
     // port, if open, is closed on the way out.
     try {
-        return orvane::cli::Main(argc, argv);
+        std::vector<std::string> args = orvane::cli::ProgramArguments(argc, argv);
+        std::vector<char*> utf8;
+        utf8.reserve(args.size() + 1);
+        for (std::string& arg : args) utf8.push_back(arg.data());
+        utf8.push_back(nullptr);
+        return orvane::cli::Main(static_cast<int>(args.size()), utf8.data());
     } catch (const std::exception& error) {
         std::cerr << "orvanectl: " << error.what() << std::endl;
         return orvane::cli::kModuleFailed;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "tools/cli/console_writer.h"
+
 namespace orvane::cli {
 
 InterruptGuard::InterruptGuard(CliFrontEnd& ui)
@@ -32,6 +34,7 @@ void InterruptGuard::OnInterrupt(int status) {
     if (m_deferred == 0 && m_holdBack && m_holdBack()) {
         m_deferred = status;
         if (!m_quiet) {
+            ConsoleWriter::Stderr().Flush();
             std::cerr << "\norvanectl: interrupted after C7 went out: the module is read back "
                          "and recorded first (interrupt again to stop at once)"
                       << std::endl;
@@ -42,6 +45,7 @@ void InterruptGuard::OnInterrupt(int status) {
 }
 
 void InterruptGuard::Exit(int status) {
+    ConsoleWriter::Stderr().Flush();
     m_ui.m_comm.Close();
     if (m_beforeExit) m_beforeExit(status);
     if (!m_quiet) std::cerr << "\norvanectl: interrupted; the port is closed" << std::endl;

@@ -2,8 +2,9 @@
 // (the watcher ended, exclusive mode off, the lock released), so that no other program finds
 // it held afterwards, and orvanectl exits with 128 + the signal number (130, 143, 129). On
 // Windows the console's control events do the same: Ctrl-C and Ctrl-Break give 130; closing
-// the console, logoff and shutdown give 143, and the handler does not return (the system ends
-// the process when it does) before the program has closed the port and exited.
+// the console gives 143, and the handler does not return (the system ends the process when it
+// does) before the program has closed the port and exited. Logoff and shutdown reach services
+// only: the system ends an interactive program then without a word.
 //
 // The interrupts are taken only in the front end's event loop, that is inside a paced wait,
 // and before a frame that a wait separates from the one before; so an interrupt never lands

@@ -10,7 +10,14 @@ namespace orvane::cli {
 bool IsTerminal(std::FILE* stream);
 
 // Makes the terminal act on ANSI cursor sequences (Windows consoles need to be asked); false
-// when it cannot.
+// when it cannot. A Windows console's mode is put back when the program ends.
 bool EnableTerminalEscapes(std::FILE* stream);
+
+// Once at start of a command that talks to a module. A Windows console stops a program at its
+// next output while the user has text selected (QuickEdit, on by default), which would hold an
+// exchange between its frames: QuickEdit is turned off, and the console shows UTF-8 text
+// (paths outside the system's code page). Both are put back as they were when the program
+// ends, however it ends. Nothing to do elsewhere.
+void HoldConsoleForExchanges();
 
 }  // namespace orvane::cli

@@ -8,4 +8,6 @@ bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
 
 bool EnableTerminalEscapes(std::FILE*) { return true; }
 
+void HoldConsoleForExchanges() {}
+
 }  // namespace orvane::cli

@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "platform/win32/wide_text.h"
 #include "tools/cli/child_process.h"
 
 namespace orvane::cli {
@@ -50,10 +51,20 @@ ChildProcess::~ChildProcess() {
 bool ChildProcess::Start(const std::vector<std::string>& args, ConsoleEventLoop& loop,
                          std::function<void(std::string)> onLine, std::function<void()> onEnd,
                          std::string& error) {
-    char self[MAX_PATH * 4] = {};
-    if (GetModuleFileNameA(nullptr, self, sizeof self) == 0) {
-        error = "cannot find this program's file";
-        return false;
+    // This program's own file, by its wide-character name (a folder outside the system's code
+    // page stays whole); long paths grow the buffer.
+    std::wstring self(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+        if (n == 0) {
+            error = "cannot find this program's file";
+            return false;
+        }
+        if (n < self.size()) {
+            self.resize(n);
+            break;
+        }
+        self.resize(self.size() * 2);
     }
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -70,23 +81,24 @@ bool ChildProcess::Start(const std::vector<std::string>& args, ConsoleEventLoop&
         return false;
     }
     SetHandleInformation(lineWrite, HANDLE_FLAG_INHERIT, 0);
-    std::string commandLine = Quote(self);
+    std::string commandLine = Quote(Narrow(self));
     for (const std::string& arg : args) commandLine += " " + Quote(arg);
+    std::wstring wideCommandLine = Widen(commandLine);  // CreateProcessW may write to it
 
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = lineRead;
     startup.hStdOutput = writeEnd;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION info{};
-    const BOOL created = CreateProcessA(self, commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &info);
+    const BOOL created = CreateProcessW(self.c_str(), wideCommandLine.data(), nullptr, nullptr,
+                                        TRUE, 0, nullptr, nullptr, &startup, &info);
     const DWORD createError = GetLastError();
     CloseHandle(writeEnd);
     CloseHandle(lineRead);
     if (!created) {
-        error = "cannot start " + std::string(self) + " (error " +
+        error = "cannot start " + Narrow(self) + " (error " +
                 std::to_string(createError) + ")";
         CloseHandle(readEnd);
         CloseHandle(lineWrite);

@@ -1,10 +1,13 @@
-// Ctrl-C, Ctrl-Break and the console's close, logoff and shutdown through a console control
-// handler, or, in a worker, the parent's line on standard input. The handler (or the line's
-// reader thread) queues the interrupt and sets an auto-reset event that the loop watches; the
-// main thread takes them one at a time, so a second Ctrl-C is a second interrupt, and one that
-// came while no watch was alive waits for the next. For close, logoff and shutdown the system ends the
-// process as soon as the handler returns, so the handler never returns: the main thread closes
-// the port and ends the process (the system grants a few seconds for it).
+// Ctrl-C, Ctrl-Break and the console's close through a console control handler, or, in a
+// worker, the parent's line on standard input. The handler (or the line's reader thread)
+// queues the interrupt and sets an auto-reset event that the loop watches; the main thread
+// takes them one at a time, so a second Ctrl-C is a second interrupt, and one that came while
+// no watch was alive waits for the next. For the console's close the system ends the process
+// as soon as the handler returns, so the handler does not return: the main thread closes the
+// port and ends the process (the system grants a few seconds for it). Logoff and shutdown
+// reach only services (HandlerRoutine: "Note that this signal is received only by services.
+// Interactive applications are terminated at logoff"): an interactive orvanectl.exe is ended
+// by the system then, as by kill -9, and its record keeps the attempt's line alone.
 #include <windows.h>
 
 #include <atomic>
