@@ -39,10 +39,12 @@ size_t CountFrames(const sim::SimModule& module, const std::string& start) {
 // handed over the program's pid (a slow parent after fork): then the signal goes out as the pid
 // is handed over.
 struct KillingModule {
-    explicit KillingModule(int sig, size_t frames, std::string at = {}, size_t againAt = 0)
+    explicit KillingModule(int sig, size_t frames, std::string at = {}, size_t againAt = 0,
+                           sim::SimFaults faults = {})
         : signal(sig) {
         sim::SimOptions options;
         options.pace = false;
+        options.faults = std::move(faults);
         options.onRecord = [this, frames, at, againAt](const sim::SimRecord& record) {
             if (record.kind != sim::SimRecord::Kind::kReceived) return;
             const size_t n = ++received;
@@ -225,19 +227,22 @@ TEST(InterruptedWrite, SaysWhichFramesWentOutAndWhatCameBack) {
         const char* name;
         size_t frames;
         size_t again;  // a second Ctrl-C as the module receives this frame (0: none)
+        sim::SimFaults faults;
         const char* said;
         const char* outcome;
         const char* trace;
     } rows[] = {
-        {"CommpassWait", 1, 0,
+        // The module keeps its YES: however late the interrupt is taken, none came before.
+        {"CommpassWait", 1, 0, {.silent = true, .only = "COMMPASS"},
          "interrupted (sent COMMPASS?; YES not seen, SUCCESS not seen; read-back not run)",
          "interrupted",
          "\"framesSent\":[\"COMMPASS?\"],\"ready\":false,\"confirmed\":false,\"readBack\":"
          "\"not-run\""},
-        {"ReadBack", 4, 0, "interrupted after C7 went out: the module is read back", "verified",
+        {"ReadBack", 4, 0, {}, "interrupted after C7 went out: the module is read back",
+         "verified",
          "\"framesSent\":[\"COMMPASS?\",\"C1-C6\",\"C7\",\"PORT?\",\"READ\"],\"ready\":true,"
          "\"confirmed\":true,\"readBack\":\"ran\""},
-        {"SuccessWaitThenReadBackAgain", 3, 4,
+        {"SuccessWaitThenReadBackAgain", 3, 4, {},
          "interrupted (sent COMMPASS?, C1-C6, C7, PORT?; YES seen, SUCCESS seen; "
          "read-back cut short)",
          "interrupted",
@@ -250,7 +255,7 @@ TEST(InterruptedWrite, SaysWhichFramesWentOutAndWhatCameBack) {
         const std::string record = dir / "record.jsonl";
         std::string err;
         {
-            KillingModule sim(SIGINT, row.frames, {}, row.again);
+            KillingModule sim(SIGINT, row.frames, {}, row.again, row.faults);
             std::vector<std::string> argv = {ORVANECTL_PATH, "--port", sim.module->SlavePath(),
                                              "--record", record};
             argv.insert(argv.end(), kWrite.begin(), kWrite.end());
