@@ -177,7 +177,20 @@ void COrvaneDlg::RegisterPortWatch() {
     m_hPortNotify = m_window.RegisterDeviceWatch(m_hPortWatch);
 }
 
+void COrvaneDlg::OnPortQueryRemove() {
+    if (g_nUsbState != 1 || m_hPortWatch == 0) return;
+    g_nUsbState = 2;  // the removal that follows finds it taken
+    m_hPortWatch = 0;
+    OnBnClickedBtnClosePort();
+    m_bRemovalBoxOwed = true;
+}
+
 intptr_t COrvaneDlg::DefWindowProc(unsigned message, uintptr_t wParam, intptr_t) {
+    if (message == WM_DEVICECHANGE && wParam == DBT_DEVICEQUERYREMOVE && m_bRemovalBoxOwed) {
+        m_bRemovalBoxOwed = false;
+        m_window.ShowMessage(kUsbRemovedText, true);
+        return 0;
+    }
     if (message == WM_DEVICECHANGE && wParam == DBT_DEVICEREMOVECOMPLETE && g_nUsbState == 1) {
         g_nUsbState = 2;  // first: notices that arrive while the box is up find 2
         if (m_hPortWatch != 0) {

@@ -29,6 +29,9 @@ inline constexpr unsigned WM_DEVICECHANGE = 0x0219;
 #ifndef DBT_DEVICEREMOVECOMPLETE
 inline constexpr uintptr_t DBT_DEVICEREMOVECOMPLETE = 0x8004;
 #endif
+#ifndef DBT_DEVICEQUERYREMOVE
+inline constexpr uintptr_t DBT_DEVICEQUERYREMOVE = 0x8001;
+#endif
 inline constexpr const char* kUsbRemovedText =
     "USB has been disabled. \nPlease disconnect and reconnect the USB.";
 
@@ -72,8 +75,15 @@ public:
     // ---- removal watch ----
     void RegisterPortWatch();
     // The default message processing's look at WM_DEVICECHANGE: a removal notice while the
-    // watch is armed. The window passes every message on to its own default afterwards.
+    // watch is armed (DBT_DEVICEREMOVECOMPLETE: the box, then the port closed), or the box
+    // owed for a port let go on a query (DBT_DEVICEQUERYREMOVE, after OnPortQueryRemove). The
+    // window passes every message on to its own default afterwards.
     intptr_t DefWindowProc(unsigned message, uintptr_t wParam, intptr_t lParam);
+    // The system asks whether the port's device may go (Device Manager disables or updates
+    // the bridge; Windows: DBT_DEVICEQUERYREMOVE for the port's handle). The port is let go at
+    // once, while the asker waits, so that the device can go; the removal box is owed, and
+    // shown when the window passes DBT_DEVICEQUERYREMOVE to DefWindowProc afterwards.
+    void OnPortQueryRemove();
 
     // ---- IExchangeFrontEnd ----
     void EnableExchangeButtons(bool enable) override;
@@ -102,6 +112,7 @@ private:
     bool m_bFocusSaved = false;
     bool m_inUpdateData = false;  // edit notifications are ignored while UpdateData writes
     bool m_bWatcherBoxUp = false;  // a watcher message's box is up
+    bool m_bRemovalBoxOwed = false;  // the port was let go on a query; the box is to come
 };
 
 }  // namespace orvane

@@ -161,31 +161,55 @@ private:
 // (IAccessible's id is taken from the header's declaration, __uuidof: the import library's
 // IID_IAccessible symbol is not IAccessible's id.)
 
-// Answers WM_GETOBJECT for the client area with the wrapped object; `data` is the control's
-// AccessibleText.
-LRESULT CALLBACK AnswerGetObject(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
-                                 UINT_PTR, DWORD_PTR data) {
+// A control named for screen readers: its window procedure before ours, and its text. Kept
+// for the process's life (the dialog runs once); found again through a window property.
+// (SetWindowSubclass would need common controls version 6, which the classic look's manifest
+// does not ask for: the procedure is replaced the classic way.)
+struct NamedControl {
+    WNDPROC previous = nullptr;
+    const AccessibleText* text = nullptr;
+};
+constexpr const wchar_t* kNamedProperty = L"OrvaneAccessibleName";
+NamedControl g_named[16];
+int g_namedCount = 0;
+
+// Answers WM_GETOBJECT for the client area with the wrapped object; everything else goes to the
+// control's own procedure.
+LRESULT CALLBACK AnswerGetObject(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto* named = static_cast<const NamedControl*>(GetPropW(control, kNamedProperty));
+    if (named == nullptr) return DefWindowProcW(control, message, wParam, lParam);
     if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == static_cast<LONG>(OBJID_CLIENT)) {
         IAccessible* system = nullptr;
         if (SUCCEEDED(CreateStdAccessibleObject(control, OBJID_CLIENT, __uuidof(IAccessible),
                                                 reinterpret_cast<void**>(&system)))) {
-            auto* named = new NamedAccessible(system, control,
-                                              *reinterpret_cast<const AccessibleText*>(data));
-            const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, named);
-            named->Release();
+            auto* wrapped = new NamedAccessible(system, control, *named->text);
+            const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, wrapped);
+            wrapped->Release();
             return result;
         }
     }
-    return DefSubclassProc(control, message, wParam, lParam);
+    const WNDPROC previous = named->previous;
+    if (message == WM_NCDESTROY) {  // the control goes: its own procedure back, the mark off
+        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        RemovePropW(control, kNamedProperty);
+    }
+    return CallWindowProcW(previous, control, message, wParam, lParam);
 }
 
-constexpr UINT_PTR kSubclassId = 0x0A11;
-
 void Name(HWND control, const AccessibleText& text) {
-    if (control != nullptr) {
-        SetWindowSubclass(control, AnswerGetObject, kSubclassId,
-                          reinterpret_cast<DWORD_PTR>(&text));
+    if (control == nullptr || g_namedCount >= 16 || GetPropW(control, kNamedProperty) != nullptr) {
+        return;
     }
+    NamedControl& named = g_named[g_namedCount];
+    named.text = &text;
+    if (!SetPropW(control, kNamedProperty, &named)) return;
+    named.previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AnswerGetObject)));
+    if (named.previous == nullptr) {
+        RemovePropW(control, kNamedProperty);
+        return;
+    }
+    ++g_namedCount;
 }
 
 // A group box's title without the template's padding, and the record that names it by it;

@@ -10,6 +10,8 @@
 
 #include "app/dialog/banner_geometry.h"
 #include "app/win32/accessible_names_win32.h"
+#include "app/dialog/port_items.h"
+#include "app/win32/select_all_key_win32.h"
 #include "platform/event_pump.h"
 #include "res/initial_data.h"
 #include "res/resource_ids.h"
@@ -190,6 +192,13 @@ INT_PTR Win32DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             // our own queue. Removal notices carry no data the logic reads beyond wParam.
             if (wParam == DBT_DEVICEREMOVECOMPLETE) {
                 if (RemovalCounts(lParam)) PostMessageW(m_hwnd, WM_APP_DEVICE_CHANGE, wParam, 0);
+            } else if (wParam == DBT_DEVICEQUERYREMOVE && IsPortHandleNotice(lParam)) {
+                // "You must close all handles to the device or the device removal will fail":
+                // the port goes now, before the answer; the box comes from our own queue.
+                m_dlg.OnPortQueryRemove();
+                PostMessageW(m_hwnd, WM_APP_DEVICE_CHANGE, wParam, 0);
+                SetWindowLongPtrW(m_hwnd, DWLP_MSGRESULT, TRUE);  // the device may go
+                return TRUE;
             } else {
                 m_dlg.DefWindowProc(message, wParam, lParam);
             }
@@ -203,6 +212,14 @@ INT_PTR Win32DialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         default:
             return FALSE;
     }
+}
+
+bool Win32DialogWindow::IsPortHandleNotice(LPARAM lParam) const {
+    const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
+    if (header == nullptr || header->dbch_devicetype != DBT_DEVTYP_HANDLE) return false;
+    const auto* notice = reinterpret_cast<const DEV_BROADCAST_HANDLE*>(lParam);
+    return m_dlg.m_hPortWatch != 0 &&
+           notice->dbch_handle == reinterpret_cast<HANDLE>(m_dlg.m_hPortWatch);
 }
 
 bool Win32DialogWindow::RemovalCounts(LPARAM lParam) const {
@@ -229,6 +246,12 @@ void Win32DialogWindow::OnInitDialog() {
         SendDlgItemMessageA(m_hwnd, IDC_COMBO_PORT, CB_ADDSTRING, 0,
                             reinterpret_cast<LPARAM>(std::string(item).c_str()));
     }
+    // And each present port above the template's last (COM57 on a PC that has seen many
+    // bridges).
+    for (const std::string& item : PortItemsAboveTheList(ListPortMappings())) {
+        SendDlgItemMessageA(m_hwnd, IDC_COMBO_PORT, CB_ADDSTRING, 0,
+                            reinterpret_cast<LPARAM>(item.c_str()));
+    }
     for (std::string_view item : BaudComboItems()) {
         SendDlgItemMessageA(m_hwnd, IDC_COMBO_BAUD, CB_ADDSTRING, 0,
                             reinterpret_cast<LPARAM>(std::string(item).c_str()));
@@ -243,6 +266,7 @@ void Win32DialogWindow::OnInitDialog() {
     SendMessageW(m_hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
     m_hAccel = LoadAcceleratorsW(m_instance, MAKEINTRESOURCEW(IDR_ACCELERATOR));
     NameControlsForScreenReaders(m_hwnd);
+    GiveSelectAllKey(GetDlgItem(m_hwnd, IDC_EDIT_FREQ));
     m_notify.SetTarget(m_hwnd);
     SetEventPump(&m_loop);
     // The paced waits' loop dispatches without the dialog manager: the same keys do nothing

@@ -66,6 +66,8 @@ private:
     // Whether a DBT_DEVICEREMOVECOMPLETE notice (its lParam) counts as a device going away:
     // a software device's interface does not (serial/removal_rule.h), every other notice does.
     bool RemovalCounts(LPARAM lParam) const;
+    // Whether a device notice (its lParam) is about the open port's own handle.
+    bool IsPortHandleNotice(LPARAM lParam) const;
     // The keyboard filter of the dialog's own loop (not of the paced waits).
     Filtered PreTranslateMessage(MSG& msg);
     // Enter, Escape and Space pressed in the dialog: discarded in every loop.

@@ -16,9 +16,9 @@ HANDLE MakeTimer() {
 
 }  // namespace
 
-Win32EventLoop::Win32EventLoop(PostWake postWake)
+Win32EventLoop::Win32EventLoop(PostWake postWake, Deadlines deadlines)
     : m_postWake(postWake), m_wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-      m_timer(MakeTimer()) {
+      m_timer(deadlines == Deadlines::kWaitableTimer ? MakeTimer() : nullptr) {
     MSG msg;
     PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // gives the thread its message queue
 }
@@ -66,11 +66,12 @@ void Win32EventLoop::DispatchPending() {
     RunSignalled();
 }
 
-void Win32EventLoop::WaitAndDispatch(bool posts) {
-    std::vector<HANDLE> handles{m_timer};
-    if (posts) handles.push_back(m_wake);
+void Win32EventLoop::WaitAndDispatch(bool posts, DWORD timeoutMs) {
+    std::vector<HANDLE> handles;
+    if (m_timer != nullptr) handles.push_back(m_timer);
+    if (posts && m_wake != nullptr) handles.push_back(m_wake);
     for (const auto& w : m_watched.All()) handles.push_back(w.source);
-    MsgWaitForMultipleObjectsEx(static_cast<DWORD>(handles.size()), handles.data(), INFINITE,
+    MsgWaitForMultipleObjectsEx(static_cast<DWORD>(handles.size()), handles.data(), timeoutMs,
                                 QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     DispatchPending();
 }
@@ -85,9 +86,10 @@ void Win32EventLoop::WaitUntil(std::chrono::steady_clock::time_point deadline) {
     }
     LARGE_INTEGER due;
     due.QuadPart = -hundredNs;  // negative: relative to now
-    SetWaitableTimer(m_timer, &due, 0, nullptr, nullptr, FALSE);
-    WaitAndDispatch(m_postWake == PostWake::kAtOnce);
-    CancelWaitableTimer(m_timer);
+    const bool timed = m_timer != nullptr && SetWaitableTimer(m_timer, &due, 0, nullptr, nullptr,
+                                                              FALSE) != 0;
+    WaitAndDispatch(m_postWake == PostWake::kAtOnce, WaitTimeoutMs(timed, hundredNs));
+    if (timed) CancelWaitableTimer(m_timer);
 }
 
 

@@ -3,7 +3,8 @@
 // microsecond (a high-resolution waitable timer). It is the paced waits' pump for the thread
 // that owns it: a wait dispatches every queued message (PeekMessage, TranslateMessage,
 // DispatchMessage), then sleeps in MsgWaitForMultipleObjectsEx until a message, a posted
-// function, a watched handle or the deadline. No busy poll.
+// function, a watched handle or the deadline. No busy poll: where the system gives no waitable
+// timer, the wait is bounded by the deadline in whole milliseconds instead.
 //
 // Threads: Post may be called from any thread and returns at once. Everything else, and every
 // posted function and watch callback, runs on the thread that owns the loop.
@@ -20,13 +21,28 @@
 
 namespace orvane {
 
+// The time-out of a wait for a deadline `left` ahead (in 100 ns units, as SetWaitableTimer
+// takes it): none when a waitable timer keeps the deadline, otherwise the deadline rounded up
+// to whole milliseconds, so that the wait never ends early and never spins. Pure.
+constexpr DWORD WaitTimeoutMs(bool timerKeepsDeadline, long long left100ns) {
+    if (timerKeepsDeadline) return INFINITE;
+    if (left100ns <= 0) return 0;
+    const long long ms = (left100ns + 9999) / 10000;
+    return ms >= static_cast<long long>(INFINITE) ? INFINITE - 1 : static_cast<DWORD>(ms);
+}
+
 class Win32EventLoop : public IEventPump {
 public:
     // When posted functions wake a WaitUntil: at once, or at the deadline (each still runs
     // before WaitUntil returns), as the POSIX loop does.
     enum class PostWake { kAtOnce, kAtDeadline };
 
-    explicit Win32EventLoop(PostWake postWake = PostWake::kAtOnce);
+    // What the deadlines are kept with: a waitable timer (high-resolution where the system has
+    // one), or, as when the system gives none, the wait's own time-out (tests ask for it).
+    enum class Deadlines { kWaitableTimer, kWaitTimeOut };
+
+    explicit Win32EventLoop(PostWake postWake = PostWake::kAtOnce,
+                            Deadlines deadlines = Deadlines::kWaitableTimer);
     ~Win32EventLoop() override;
     Win32EventLoop(const Win32EventLoop&) = delete;
     Win32EventLoop& operator=(const Win32EventLoop&) = delete;
@@ -47,15 +63,15 @@ public:
     void WaitUntil(std::chrono::steady_clock::time_point deadline) override;
 
 private:
-    // Waits for a message, a watched handle, the timer or (when `posts`) the wake-up, then
-    // dispatches.
-    void WaitAndDispatch(bool posts);
+    // Waits for a message, a watched handle, the timer or (when `posts`) the wake-up, at most
+    // `timeoutMs`, then dispatches.
+    void WaitAndDispatch(bool posts, DWORD timeoutMs);
     void DispatchMessages();
     void RunSignalled();
 
     PostWake m_postWake;
     HANDLE m_wake;   // auto-reset event: Post sets it
-    HANDLE m_timer;  // waitable timer for WaitUntil's deadline
+    HANDLE m_timer;  // waitable timer for WaitUntil's deadline; null when there is none
     PostedQueue m_posted;
     WatchList<HANDLE> m_watched;
     std::function<bool(const MSG&)> m_discard;

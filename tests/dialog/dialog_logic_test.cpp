@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/dialog/orvane_dlg.h"
+#include "app/dialog/port_items.h"
 #include "platform/console_event_loop.h"
 #include "res/resource_ids.h"
 #include "tests/support/fast_module.h"
@@ -273,6 +274,35 @@ TEST_F(DialogLogic, OpenWatchesThePortAndClosePortLetsTheRegistrationGo) {
     EXPECT_EQ(m_dlg.m_hPortWatch, 0);
     EXPECT_EQ(m_window.calls,
               (std::vector<std::string>{"menu 16 101", "watch port", "unwatch 7"}));
+}
+
+TEST(PortItems, PresentPortsAboveFiftyFollowTheListInNumberOrder) {
+    std::vector<PortMapping> present;
+    for (const char* name : {"COM3", "COM57", "COM100", "COM51", "COM50", "COM57", "LPT1",
+                             "COM", "COMX1", "COM1234567"}) {
+        present.push_back({.name = name});
+    }
+    EXPECT_EQ(PortItemsAboveTheList(present),
+              (std::vector<std::string>{"COM51", "COM57", "COM100"}));
+    EXPECT_TRUE(PortItemsAboveTheList({}).empty());
+}
+
+// Windows asks whether the port's device may go (the bridge disabled in Device Manager): the
+// port is let go at once, while the question waits, and the removal box comes afterwards, once;
+// the removal that follows finds it taken.
+TEST_F(DialogLogic, QueryRemoveLetsThePortGoAtOnceAndTellsAfterwards) {
+    Apply(kOpen);
+    ASSERT_TRUE(m_dlg.IsPortOpen());
+    const size_t boxes = m_window.boxes.size();
+    m_dlg.OnPortQueryRemove();
+    EXPECT_FALSE(m_dlg.IsPortOpen()) << "the handle must be closed before the answer";
+    EXPECT_EQ(m_window.boxes.size(), boxes) << "no box while the question waits";
+    m_dlg.DefWindowProc(WM_DEVICECHANGE, DBT_DEVICEQUERYREMOVE, 0);
+    ASSERT_EQ(m_window.boxes.size(), boxes + 1);
+    EXPECT_EQ(m_window.boxes.back(), std::string("owned:") + kUsbRemovedText);
+    Apply({Do::kRemoval});
+    m_dlg.DefWindowProc(WM_DEVICECHANGE, DBT_DEVICEQUERYREMOVE, 0);
+    EXPECT_EQ(m_window.boxes.size(), boxes + 1) << "one box for one removal";
 }
 
 }  // namespace

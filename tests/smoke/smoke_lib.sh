@@ -64,7 +64,8 @@ click() {
     # shellcheck disable=SC2086
     xdotool mousemove $xy click 1
 }
-IDCANCEL=2 IDC_BTN_OPEN=1000 IDC_COMBO_PORT=1001 IDC_BTN_CLOSE_PORT=1002 IDC_BTN_READ=1005 IDC_BTN_WRITE=1006
+IDCANCEL=2 IDC_BTN_OPEN=1000 IDC_COMBO_PORT=1001 IDC_BTN_CLOSE_PORT=1002 IDC_EDIT_FREQ=1004
+IDC_BTN_READ=1005 IDC_BTN_WRITE=1006
 
 # Message boxes carry the program's name, "orvane", as their caption.
 box() { xdotool search --onlyvisible --name '^orvane$' 2>/dev/null | head -n 1; }
@@ -147,6 +148,24 @@ exercise_read_write() {
     wait_for "F1 to give a READ once the WRITE has ended" f1_gives_read $((reads + 1))
     dismiss_box
     step "Space, Enter, Escape, F1, F2 during WRITE's wait: nothing; WRITE ran to its end"
+}
+
+# The README's way to enter a frequency: Ctrl+A in the box selects the old value, the seven
+# digits typed replace it, and WRITE programs them (the C7 frame carries F4097400).
+select_all_and_type() {
+    local successes
+    successes=$(count "TX $SUCCESS")
+    click $IDC_EDIT_FREQ
+    xdotool key ctrl+a
+    xdotool type --delay 40 4097400
+    click $IDC_BTN_WRITE
+    wait_for "the WRITE's SUCCESS" at_least "TX $SUCCESS" $((successes + 1))
+    grep -q -- "RX $C7_START.* 46 34 30 39 37 34 30 30 " "$log" ||
+        fail "Ctrl+A and typing did not replace the frequency: $(grep -- "RX $C7_START" "$log" | tail -n 1)"
+    # F1 gives a READ only once the WRITE has ended.
+    wait_for "F1 to give a READ once the WRITE has ended" f1_gives_read $(($(count "RX $READ_CMD") + 1))
+    dismiss_box
+    step "Ctrl+A in the frequency box, seven digits typed, WRITE: the module got them"
 }
 
 # port_change_during_write <module B's frame log> <function that picks COM2>: with the window

@@ -31,16 +31,18 @@ start_window
 step "window up"
 
 exercise_read_write
+select_all_and_type
 
 if [ -n "$shot" ]; then
     import -window root "$shot" || true
 fi
 
 # CLOSE port, then OPEN and READ again: a click that missed CLOSE would leave READ dead.
+reads=$(count "RX $READ_CMD")
 click $IDC_BTN_CLOSE_PORT
 click $IDC_BTN_OPEN
 click $IDC_BTN_READ
-wait_for "READ after CLOSE port and OPEN" at_least "RX $READ_CMD" 4
+wait_for "READ after CLOSE port and OPEN" at_least "RX $READ_CMD" $((reads + 1))
 dismiss_box
 step "CLOSE port, OPEN again, READ: works"
 

@@ -80,6 +80,7 @@ step "window up"
 has_main || fail "the window is gone after another program's messages"
 step "WM_USER+1..+8 and WM_APP+0..+16 from another program: the window lives on"
 exercise_read_write
+select_all_and_type
 # The controls as a screen reader reads them (MSAA), connected: both CLOSE buttons shown.
 "$ORVANE_WINE" "$build/bin/read_msaa.exe" </dev/null 2>&1 | tr -d '\r' >"$work/msaa.txt" ||
     fail "read_msaa: $(cat "$work/msaa.txt")"
