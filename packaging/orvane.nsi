@@ -29,6 +29,11 @@ ManifestDPIAware true  ; sharp text on a scaled screen, not a stretched bitmap
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APPNAME}"
 
+; With a certificate, the uninstaller is signed as makensis writes it (scripts/lib/installer.sh).
+!ifdef SIGNER
+!uninstfinalize '${SIGNER} "%1"'
+!endif
+
 Name "${APPNAME} ${VERSION}"
 OutFile "${OUT}"
 BrandingText " "

@@ -19,10 +19,11 @@ ORVANE_DEB_PACKAGES=(
 )
 
 # The Windows programs and their releases (scripts/package windows): the cross compilers for
-# 64-bit and 32-bit Windows, CLI11's headers, what renders the icon, the installer and the zip.
+# 64-bit and 32-bit Windows, CLI11's headers, what renders the icon, the installer and the zip,
+# and the Authenticode signer (with openssl, which the tests make a throwaway certificate with).
 ORVANE_WINDOWS_PACKAGES=(
     cmake ninja-build g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libcli11-dev
-    librsvg2-bin python3 nsis zip
+    librsvg2-bin python3 nsis zip osslsigncode openssl
 )
 
 # Everything the suites need (scripts/test): the above, the test and benchmark libraries,

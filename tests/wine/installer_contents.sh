@@ -3,6 +3,7 @@
 # reads an NSIS installer's archive), so also where this machine cannot run the installer, a
 # 32-bit program: it holds orvane.exe and orvanectl.exe of each width byte for byte as built,
 # the README and the licence as the release folders have them, and the uninstaller it writes.
+# Then the release signed with a throwaway certificate, every signature verified.
 #   installer_contents.sh <win64-build-dir> <win32-build-dir> <source-dir>
 set -euo pipefail
 win64=$(cd "$1" && pwd)
@@ -60,7 +61,40 @@ else
     fail "the installer writes no uninstall.exe"
 fi
 
+# Signed with a throwaway self-signed certificate made here (as a release is with a real one):
+# every program in the zips, the uninstaller inside the setup, and the setup itself carry a
+# signature that verifies against that certificate; unsigned, none does.
+signed=$work/signed
+mkdir -p "$signed"
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Orvane test signing" \
+    -addext "extendedKeyUsage=codeSigning" -keyout "$signed/key.pem" -out "$signed/cert.pem" \
+    2>/dev/null || fail "openssl could not make a certificate"
+(umask 077 && openssl rand -hex 12 >"$signed/pass.txt")
+openssl pkcs12 -export -inkey "$signed/key.pem" -in "$signed/cert.pem" -out "$signed/cert.pfx" \
+    -passout "file:$signed/pass.txt" || fail "openssl could not make a PKCS#12 file"
+verifies() { osslsigncode verify -CAfile "$signed/cert.pem" -in "$1" >/dev/null 2>&1; }
+verifies "$setup" && fail "the unsigned setup verifies"
+(
+    export ORVANE_SIGN_CERT=$signed/cert.pfx ORVANE_SIGN_PASSWORD_FILE=$signed/pass.txt
+    orvane_windows_folder "$win64/bin" "$source_dir" "$signed/w64" &&
+        orvane_windows_folder "$win32/bin" "$source_dir" "$signed/w32" &&
+        orvane_windows_zip "$signed/w64" "$signed/win64.zip" &&
+        orvane_windows_zip "$signed/w32" "$signed/win32.zip" &&
+        orvane_make_installer 1.0.0 "$signed/w64" "$signed/w32" "$win64/res/icons/orvane.ico" \
+            "$source_dir" "$signed/setup.exe"
+) || fail "signing a release failed"
+for zip in win64 win32; do
+    rm -rf "$signed/z" && 7z x -o"$signed/z" "$signed/$zip.zip" >/dev/null
+    for name in orvane.exe orvanectl.exe; do
+        verifies "$signed/z/$name" || fail "$zip.zip: $name is not signed"
+    done
+done
+7z x -aou -o"$signed/x" "$signed/setup.exe" >/dev/null 2>&1 || fail "7-Zip cannot open the signed setup"
+verifies "$signed/x/uninstall.exe" || fail "the signed setup's uninstaller is not signed"
+verifies "$signed/setup.exe" || fail "the setup is not signed"
+
 if [ "$failures" -eq 0 ]; then
-    echo "installer contents: both widths' programs, README, licence and uninstaller"
+    echo "installer contents: both widths' programs, README, licence and uninstaller; signed," \
+         "every program, the uninstaller and the setup verify"
 fi
 [ "$failures" -eq 0 ]
