@@ -2,27 +2,26 @@
 ; orvane.exe and orvanectl.exe for the Windows it runs on (the 64-bit programs on 64-bit
 ; Windows, the 32-bit ones on 32-bit Windows), for the current user or for all users (it asks;
 ; /CurrentUser or /AllUsers on the command line, /S for a silent install), with a Start-menu
-; entry, an Apps entry and an uninstaller that knows the mode it was installed in.
+; entry, an Apps entry and an uninstaller that knows the mode it was installed in. It runs
+; with the user's own rights and asks for an administrator only for an install for all users
+; (it starts itself again, elevated); a silent install for all users without an
+; administrator's rights exits with status 740 (elevation required).
 ; Install, reinstall and uninstall refuse while orvane.exe or orvanectl.exe runs from the
-; folder: interactively they ask to close it and retry; silently they exit with status 5 and
-; change nothing.
+; folder: interactively they ask to close it and retry, the installer before its first page;
+; silently they exit with status 5 and change nothing.
 ;   makensis -DVERSION=<x.y.z> -DBIN64=<folder> -DBIN32=<folder> -DICON=<orvane.ico>
-;            -DOUT=<setup.exe> orvane.nsi
-; Each folder holds orvane.exe, orvanectl.exe, README.txt and LICENSE.txt.
+;            -DWIZARD=<wizard.bmp> -DSIZE64=<KiB> -DSIZE32=<KiB> -DOUT=<setup.exe>
+;            [-DSIGNER=<command>] orvane.nsi
+; Each folder holds orvane.exe, orvanectl.exe, README.txt and LICENSE.txt; SIZE64 and SIZE32
+; are what one width's folder takes on the disk.
 Unicode true
 Target x86-unicode  ; runs on 32-bit and 64-bit Windows alike
 ManifestDPIAware true  ; sharp text on a scaled screen, not a stretched bitmap
 !define APPNAME "Orvane"
 !define PUBLISHER "the Orvane authors"
-!define MULTIUSER_EXECUTIONLEVEL Highest
-!define MULTIUSER_MUI
-!define MULTIUSER_INSTALLMODE_COMMANDLINE
-!define MULTIUSER_INSTALLMODE_INSTDIR "${APPNAME}"
-!define MULTIUSER_INSTALLMODE_DEFAULT_CURRENTUSER
-!define MULTIUSER_USE_PROGRAMFILES64  ; the same folder as $PROGRAMFILES on 32-bit Windows
-!define MULTIUSER_NOUNINSTALL         ; the uninstaller finds its mode itself (un.onInit)
-!include MultiUser.nsh
+RequestExecutionLevel user  ; an administrator is asked for only for all users (Elevate)
 !include MUI2.nsh
+!include nsDialogs.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
 !include x64.nsh
@@ -42,6 +41,10 @@ BrandingText " "
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Start Orvane"
 !define MUI_FINISHPAGE_RUN_FUNCTION StartAsUser
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${WIZARD}"
+; The MIT licence asks nothing of the user: it is shown, not agreed to.
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "${APPNAME} is free software under the MIT licence above."
 
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=1033 "ProductName" "${APPNAME}"
@@ -51,8 +54,13 @@ VIAddVersionKey /LANG=1033 "FileDescription" "${APPNAME} setup"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 
+Var AllUsers      ; 1: install for all users
+Var ModeGiven     ; 1: /AllUsers or /CurrentUser chose it
+Var OnlyMeButton  ; the mode page's two choices
+Var EveryoneButton
+
 !insertmacro MUI_PAGE_LICENSE "${BIN64}\LICENSE.txt"
-!insertmacro MULTIUSER_PAGE_INSTALLMODE
+Page custom ModePage ModePageLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -98,14 +106,96 @@ Function StartAsUser
     Exec '"$WINDIR\explorer.exe" "$INSTDIR\orvane.exe"'
 FunctionEnd
 
-Function .onInit
-    ${If} ${RunningX64}
-        SetRegView 64
+; $0: 1 when this process has an administrator's rights (elevated), 0 otherwise.
+Function IsAdmin
+    UserInfo::GetAccountType
+    Pop $0
+    ${If} $0 == "Admin"
+        StrCpy $0 1
+    ${Else}
+        StrCpy $0 0
     ${EndIf}
-    !insertmacro MULTIUSER_INIT
 FunctionEnd
 
-Section "${APPNAME}"
+; The shell context and the default folder of the mode chosen.
+Function SetMode
+    ${If} $AllUsers == 1
+        SetShellVarContext all
+        ${If} ${RunningX64}
+            StrCpy $INSTDIR "$PROGRAMFILES64\${APPNAME}"
+        ${Else}
+            StrCpy $INSTDIR "$PROGRAMFILES\${APPNAME}"
+        ${EndIf}
+    ${Else}
+        SetShellVarContext current
+        StrCpy $INSTDIR "$LOCALAPPDATA\Programs\${APPNAME}"
+    ${EndIf}
+FunctionEnd
+
+; An install for all users without an administrator's rights: this setup starts again, asking
+; Windows for an administrator, and this run ends. False (the error flag) when that could not
+; be started (the user declined).
+Function Elevate
+    ${GetParameters} $R0
+    ClearErrors
+    ExecShell "runas" "$EXEPATH" "$R0 /AllUsers"
+    ${IfNot} ${Errors}
+        Quit
+    ${EndIf}
+FunctionEnd
+
+; Before the first page: no copy of Orvane may run from either folder it may be installed in.
+Function RefuseWhileRunningAnywhere
+    StrCpy $R9 $INSTDIR
+    StrCpy $INSTDIR "$LOCALAPPDATA\Programs\${APPNAME}"
+    Call RefuseWhileRunning
+    ${If} ${RunningX64}
+        StrCpy $INSTDIR "$PROGRAMFILES64\${APPNAME}"
+    ${Else}
+        StrCpy $INSTDIR "$PROGRAMFILES\${APPNAME}"
+    ${EndIf}
+    Call RefuseWhileRunning
+    StrCpy $INSTDIR $R9
+FunctionEnd
+
+Function ModePage
+    ${If} $ModeGiven == 1
+        Abort  ; the command line chose
+    ${EndIf}
+    !insertmacro MUI_HEADER_TEXT "Choose who will use ${APPNAME}" \
+        "Install it for you alone, or for everyone who uses this PC."
+    nsDialogs::Create 1018
+    Pop $0
+    ${NSD_CreateRadioButton} 0 10u 100% 12u "Only for me (no administrator needed)"
+    Pop $OnlyMeButton
+    ${NSD_CreateRadioButton} 0 30u 100% 12u "For everyone on this PC (asks for an administrator)"
+    Pop $EveryoneButton
+    ${If} $AllUsers == 1
+        ${NSD_Check} $EveryoneButton
+    ${Else}
+        ${NSD_Check} $OnlyMeButton
+    ${EndIf}
+    nsDialogs::Show
+FunctionEnd
+
+Function ModePageLeave
+    ${NSD_GetState} $EveryoneButton $0
+    ${If} $0 == ${BST_CHECKED}
+        StrCpy $AllUsers 1
+        Call IsAdmin
+        ${If} $0 != 1
+            Call Elevate
+            MessageBox MB_OK|MB_ICONEXCLAMATION \
+                "An install for everyone needs an administrator, and none was given."
+            Abort  ; stay on the page
+        ${EndIf}
+    ${Else}
+        StrCpy $AllUsers 0
+    ${EndIf}
+    Call SetMode
+FunctionEnd
+
+Section "${APPNAME}" SecMain
     Call RefuseWhileRunning  ; before anything is changed
     ; The folder that holds $INSTDIR (%LOCALAPPDATA%\Programs for one user) is created when it
     ; is missing; the uninstaller removes it only then, and only when it is empty.
@@ -146,6 +236,47 @@ Section "${APPNAME}"
         WriteRegStr SHCTX "${UNINSTALL_KEY}" "CreatedParentFolder" "$R3"
     ${EndIf}
 SectionEnd
+
+Function .onInit
+    ${If} ${RunningX64}
+        SetRegView 64
+    ${EndIf}
+    ; What one width takes on the disk, not both widths the setup carries.
+    ${If} ${RunningX64}
+        SectionSetSize ${SecMain} ${SIZE64}
+    ${Else}
+        SectionSetSize ${SecMain} ${SIZE32}
+    ${EndIf}
+    StrCpy $AllUsers 0
+    StrCpy $ModeGiven 0
+    ${GetParameters} $R0
+    ClearErrors
+    ${GetOptions} $R0 "/AllUsers" $R1
+    ${IfNot} ${Errors}
+        StrCpy $AllUsers 1
+        StrCpy $ModeGiven 1
+    ${EndIf}
+    ClearErrors
+    ${GetOptions} $R0 "/CurrentUser" $R1
+    ${IfNot} ${Errors}
+        StrCpy $AllUsers 0
+        StrCpy $ModeGiven 1
+    ${EndIf}
+    ${If} $AllUsers == 1
+        Call IsAdmin
+        ${If} $0 != 1
+            ${If} ${Silent}
+                SetErrorLevel 740  ; ERROR_ELEVATION_REQUIRED
+                Quit
+            ${EndIf}
+            Call Elevate
+            SetErrorLevel 740
+            Quit
+        ${EndIf}
+    ${EndIf}
+    Call SetMode
+    Call RefuseWhileRunningAnywhere
+FunctionEnd
 
 ; The uninstaller takes the mode of the install it belongs to: all users when the machine's
 ; Apps entry names its folder (which needs an administrator), the current user otherwise.

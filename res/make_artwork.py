@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Draws Orvane's banner: a white band with the "Orvane" logo between dark bands of vertical
-stripes. Writes banner.bmp (363 x 71, 24 bits, uncompressed). (The icon is orvane.svg, rendered
-by the build.) Standard library only; run it again after changing the design."""
+"""Draws Orvane's artwork: the banner, a white band with the "Orvane" logo between dark bands
+of vertical stripes (banner.bmp, 363 x 71), and the installer's side picture, the same design
+stood on end (wizard.bmp, 164 x 314, as the installer's welcome and finish pages take it). 24
+bits, uncompressed. (The icon is orvane.svg, rendered by the build.) Standard library only;
+run it again after changing the design."""
 import struct
 
 # A 5 x 7 pixel font for the letters of the logo.
@@ -20,8 +22,8 @@ INK = (0x0B, 0x5E, 0xA8)
 ACCENT = (0xE0, 0x6C, 0x1B)
 
 
-def draw(width, height):
-    band = max(1, height * 20 // 71)
+def draw(width, height, band=None):
+    band = band if band is not None else max(1, height * 20 // 71)
     pixels = [[WHITE] * width for _ in range(height)]
     stripe = max(1, width // 90)
     for y in range(height):
@@ -30,7 +32,7 @@ def draw(width, height):
                 pixels[y][x] = STRIPE if (x // stripe) % 2 else DARK
     text = "Orvane"
     inner = height - 2 * band
-    scale = max(1, (inner - 4) // 7)
+    scale = max(1, min((inner - 4) // 7, (width - 8) // 35))
     text_w = (len(text) * 6 - 1) * scale
     x0 = max(1, (width - text_w) // 2)
     y0 = band + (inner - 7 * scale) // 2
@@ -65,3 +67,4 @@ def write_bmp(path, pixels):
 
 if __name__ == "__main__":
     write_bmp("banner.bmp", draw(363, 71))
+    write_bmp("wizard.bmp", draw(164, 314, band=128))

@@ -54,6 +54,11 @@ orvane_windows_zip() {
 orvane_make_installer() {
     local signer=()
     orvane_signing && signer=(-DSIGNER="bash $5/scripts/lib/sign_windows_program.sh")
+    # What one width's install takes (the programs, README, licence), in KiB.
+    local size64 size32
+    size64=$(du -kc "$2"/* | tail -n 1 | cut -f1)
+    size32=$(du -kc "$3"/* | tail -n 1 | cut -f1)
     makensis -V2 -DVERSION="$1" -DBIN64="$2" -DBIN32="$3" -DICON="$4" -DOUT="$6" \
+        -DWIZARD="$5/res/wizard.bmp" -DSIZE64="$size64" -DSIZE32="$size32" \
         "${signer[@]}" "$5/packaging/orvane.nsi" >/dev/null && orvane_sign "$6"
 }

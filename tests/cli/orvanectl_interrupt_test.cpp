@@ -1,6 +1,7 @@
 // orvanectl interrupted: signals at every stage of READ and WRITE, closed output pipes, and
 // the rule that C1-C6 and C7 go out together or not at all. After each the port must have
 // been let go the normal way, so that another user's program can open it.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -332,6 +333,38 @@ TEST(ClosedOutputPipe, AtEachLineTheExchangeRunsWholeAndTheStatusSaysSo) {
         EXPECT_EQ(module.ReceivedFrames().size(), 5u) << "the read-back ran whole";
         EXPECT_TRUE(test::PortIsFree(module.SlavePath()));
     }
+}
+
+// A terminal that takes no output (a held console, a pipe nobody reads): the trace waits, the
+// exchange does not. Its standard error is a pipe already full when it starts; all five frames
+// of a WRITE with its read-back still reach the module before anything is read from the pipe.
+TEST(HeldOutput, ATraceThatCannotBeWrittenHoldsNoFrame) {
+    sim::SimOptions options;
+    options.pace = false;
+    sim::SimModule module(options);
+    ASSERT_TRUE(module.Start());
+    int held[2];
+    ASSERT_EQ(pipe2(held, O_CLOEXEC), 0);
+    const int flags = fcntl(held[1], F_GETFL);
+    fcntl(held[1], F_SETFL, flags | O_NONBLOCK);
+    const std::string filler(4096, '.');
+    while (write(held[1], filler.data(), filler.size()) > 0) {
+    }
+    fcntl(held[1], F_SETFL, flags);  // the program's writes block, as on a held console
+    std::vector<std::string> argv = {ORVANECTL_PATH, "--trace", "--port", module.SlavePath()};
+    argv.insert(argv.end(), kWrite.begin(), kWrite.end());
+    const test::Spawned program = test::Spawn(argv, {.errFd = held[1]});
+    close(held[1]);
+    EXPECT_TRUE(module.WaitForFrames(5, 30s)) << "a frame waited for the output";
+    std::string err;
+    char buffer[4096];
+    for (ssize_t n; (n = read(held[0], buffer, sizeof buffer)) > 0;) {
+        err.append(buffer, static_cast<size_t>(n));
+    }
+    close(held[0]);
+    EXPECT_EQ(test::WaitExit(program.pid), 0);
+    EXPECT_NE(err.find("TX 01 43 4f 4d 4d"), std::string::npos) << "the trace came after all";
+    EXPECT_EQ(module.Frequency(), "4200000");
 }
 
 }  // namespace

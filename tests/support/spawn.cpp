@@ -26,7 +26,10 @@ Spawned Spawn(const std::vector<std::string>& argv, const SpawnOptions& options)
         sigprocmask(SIG_SETMASK, &none, nullptr);
         const int devnull = open("/dev/null", O_WRONLY);
         dup2(out[1] >= 0 ? out[1] : devnull, STDOUT_FILENO);
-        dup2(err[1] >= 0 ? err[1] : (options.errToOut ? out[1] : devnull), STDERR_FILENO);
+        dup2(options.errFd >= 0 ? options.errFd
+             : err[1] >= 0   ? err[1]
+                             : (options.errToOut ? out[1] : devnull),
+             STDERR_FILENO);
         for (const std::string& assignment : options.extraEnv) {
             putenv(const_cast<char*>(assignment.c_str()));
         }

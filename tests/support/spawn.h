@@ -22,6 +22,7 @@ struct SpawnOptions {
     bool captureErr = false;
     bool errToOut = false;   // stderr on the stdout pipe (as 2>&1 |)
     bool ownGroup = false;   // a process group of its own, led by it (as a terminal job)
+    int errFd = -1;          // stderr to this descriptor (a pipe the test holds), when >= 0
     std::vector<std::string> extraEnv;
 };
 

@@ -33,8 +33,15 @@ program_company=$(company "$win64/bin/orvane.exe" .rsrc/1042/version.txt)
 [ -n "$setup_company" ] && [ "$setup_company" = "$program_company" ] ||
     fail "CompanyName: the setup program's '$setup_company', the programs' '$program_company'"
 
+# It runs with the user's own rights: an administrator is asked for only for all users.
+grep -q 'requestedExecutionLevel level="asInvoker"' <<<"$manifest" ||
+    fail "the setup program asks for more than the user's rights: $(grep -o 'requestedExecutionLevel[^/]*' <<<"$manifest")"
+
 # Both widths' programs have the same names inside: -aou keeps each (orvane.exe, orvane_1.exe).
 7z x -aou -o"$work/x" "$setup" >/dev/null || fail "7-Zip cannot open the installer"
+# The welcome and finish pages' picture is the product's own.
+cmp -s "$work/x/\$PLUGINSDIR/modern-wizard.bmp" "$source_dir/res/wizard.bmp" ||
+    fail "the finish page's picture is not res/wizard.bmp"
 
 # holds <file in a release folder>: some file of the installer is that file byte for byte.
 holds() {
