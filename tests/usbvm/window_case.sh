@@ -31,13 +31,37 @@ one_removal_box() {
     dismiss_box
 }
 # open_and_read: OPEN (only in the disconnected state is OPEN under the pointer) and READ.
+# READ is clicked until its frame comes: a click that lands before OPEN's handler has enabled
+# READ (the guest runs under emulation) does nothing, and the frame comes well before the
+# READ ends, so no second READ starts.
 open_and_read() {
     local reads
     reads=$(count "RX $READ_CMD")
     click $IDC_BTN_OPEN
-    click $IDC_BTN_READ
-    wait_for "READ after OPEN ($1)" at_least "RX $READ_CMD" $((reads + 1))
+    read_after_open() {
+        click $IDC_BTN_READ
+        at_least "RX $READ_CMD" $((reads + 1))
+    }
+    wait_for "READ after OPEN ($1)" read_after_open
     dismiss_box
+}
+
+# What stood in the way, when a step failed: the windows shown (a box is "orvane"), the bridge,
+# and who holds it.
+describe_failure() {
+    echo "--- windows shown"
+    local w
+    for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+        echo "$w $(xdotool getwindowname "$w" 2>/dev/null)"
+    done
+    echo "--- the bridge"
+    ls -l /dev/ttyUSB* 2>&1 || true
+    echo "--- who holds it"
+    local p
+    for p in /proc/[0-9]*; do
+        ls -l "$p/fd" 2>/dev/null | grep -q ttyUSB && echo "${p#/proc/} $(cat "$p/comm" 2>/dev/null)"
+    done
+    return 0
 }
 
 # removal_during <what> [<button> <the frame that marks its wait>]: the bridge pulled out
