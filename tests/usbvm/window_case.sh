@@ -21,14 +21,29 @@ wait_for_window
 click $IDC_BTN_OPEN
 
 boxes() { xdotool search --onlyvisible --name '^orvane$' 2>/dev/null | wc -l; }
-# one_removal_box <what>: the box comes, stays the only one, and is dismissed.
+# one_removal_box <what> [<1: a READ's answer got through first>]: the removal box comes,
+# stays the only one, and is dismissed. A READ whose answer got through before the bridge went
+# (the emulator's unplug can take a second on a busy machine) may show its result box as well,
+# before or after the removal box: then a second box may come within the READ's last stages,
+# and is dismissed; a third never.
 one_removal_box() {
+    local late=${2:-0}
     wait_for "the removal box ($1)" has_box
-    for _ in $(seq 30); do  # a watch for a second box, which must not come; not a wait
-        [ "$(boxes)" -le 1 ] || fail "$1: a second box"
+    for _ in $(seq 30); do  # a watch for a box beside it, which must not come; not a wait
+        [ "$(boxes)" -le 1 ] || fail "$1: a second box beside the first"
         sleep 0.05
     done
     dismiss_box
+    local watch=20 i
+    [ "$late" -eq 1 ] && watch=100  # the READ's last stages, under emulation
+    for i in $(seq "$watch"); do  # a watch for a box that must not come (or, late, may)
+        if has_box; then
+            [ "$late" -eq 1 ] || fail "$1: a second box"
+            dismiss_box
+            late=0
+        fi
+        sleep 0.05
+    done
 }
 # open_and_read: OPEN (only in the disconnected state is OPEN under the pointer) and READ.
 # READ is clicked until its frame comes: a click that lands before OPEN's handler has enabled
@@ -67,15 +82,21 @@ describe_failure() {
 # removal_during <what> [<button> <the frame that marks its wait>]: the bridge pulled out
 # (during the exchange the button starts, once its frame has reached the module), one box,
 # the bridge back, then OPEN and READ.
+READ_ANSWER="TX 01 5a 45 5a 4f 5a 49 44"
 removal_during() {
-    local what=$1 button=${2:-} frame=${3:-} before
+    local what=$1 button=${2:-} frame=${3:-} before answers
+    answers=$(count "$READ_ANSWER")
     if [ -n "$button" ]; then
         before=$(count "RX $frame")
         click "$button"
         wait_for "the frame that marks $what" at_least "RX $frame" $((before + 1))
     fi
     unplug || fail "$what: the bridge did not go"
-    one_removal_box "$what"
+    # Did a READ's answer get through before the bridge went? Then its box comes too.
+    local late=0
+    [ "$(count "$READ_ANSWER")" -gt "$answers" ] && late=1
+    [ "$late" -eq 1 ] && step "(the unplug came after the READ's answer: its box comes too)"
+    one_removal_box "$what" "$late"
     replug || fail "$what: no re-plug"
     open_and_read "$what"
     step "bridge pulled out $what: one box, then OPEN and READ work"
