@@ -9,6 +9,7 @@
 #include "tools/cli/outcome_code.h"
 #include "tools/cli/plan_file.h"
 #include "tools/cli/port_argument.h"
+#include "tools/cli/port_list_text.h"
 #include "tools/cli/run_summary.h"
 
 namespace orvane::cli {
@@ -278,10 +279,27 @@ TEST(KnownBridges, OnlyTheIdsTheUdevRuleLists) {
     EXPECT_TRUE(IsKnownBridge("10C4", "EA60")) << "Windows writes them in upper case";
     EXPECT_TRUE(IsKnownBridge("1a86", "7523"));  // CH340
     EXPECT_TRUE(IsKnownBridge("067b", "2303"));  // PL2303
+    EXPECT_TRUE(IsKnownBridge("0403", "6015"));  // FT230X
+    EXPECT_TRUE(IsKnownBridge("1a86", "55d4"));  // CH9102
+    EXPECT_TRUE(IsKnownBridge("10c4", "ea70"));  // CP2105
+    EXPECT_TRUE(IsKnownBridge("067b", "23a3"));  // PL2303GC
     EXPECT_FALSE(IsKnownBridge("1546", "01a7")) << "a GPS receiver";
     EXPECT_FALSE(IsKnownBridge("2c7c", "0125")) << "an LTE modem";
     EXPECT_FALSE(IsKnownBridge("0403", "6002"));
     EXPECT_FALSE(IsKnownBridge("", ""));
+}
+
+// ---- orvanectl ports --------------------------------------------------------------------------
+
+TEST(PortList, ColumnsLineUpWhateverTheNamesLengths) {
+    std::vector<PortMapping> mappings(3);
+    mappings[0] = {.name = "COM9", .devicePath = "/dev/ttyS0", .description = "built-in serial port"};
+    mappings[1] = {.name = "COM10", .devicePath = "/dev/ttyUSB0", .description = "FTDI FT232R"};
+    mappings[2] = {.name = "COM255", .devicePath = "/dev/ttyACM\x1b", .overridden = true};
+    EXPECT_EQ(PortListText(mappings),
+              "COM9     /dev/ttyS0       built-in serial port\n"
+              "COM10    /dev/ttyUSB0     FTDI FT232R\n"
+              "COM255   /dev/ttyACM\\x1b  (set by ORVANE_COM255)\n");
 }
 
 // ---- escaping --------------------------------------------------------------------------------

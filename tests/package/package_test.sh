@@ -15,7 +15,8 @@ usr/bin/orvanectl
 usr/share/applications/orvane.desktop
 usr/share/doc/orvane/changelog.gz
 usr/share/doc/orvane/copyright
-usr/share/doc/orvane/orvane-operation.schema.json"
+usr/share/doc/orvane/orvane-operation.schema.json
+usr/share/doc/orvane/README.md.gz"
 for size in 128 16 22 24 256 32 48 64; do
     expected+=$'\n'"usr/share/icons/hicolor/${size}x${size}/apps/orvane.png"
 done
@@ -43,6 +44,11 @@ done
 if grep -q -- '-dev' <<<"$depends"; then echo "a -dev package among: $depends"; exit 1; fi
 recommends=$(dpkg-deb -f "$deb" Recommends)
 [ "$recommends" = "fonts-nanum | fonts-noto-cjk" ] || { echo "Recommends: $recommends"; exit 1; }
+
+# A bridge plugged in already gets the rule at once: the package triggers udev on install.
+dpkg-deb -e "$deb" "$work/control"
+grep -q 'udevadm trigger --subsystem-match=tty' "$work/control/postinst" ||
+    { echo "postinst does not trigger udev for the rule"; exit 1; }
 
 "$work/root/usr/bin/orvanectl" --version | grep -qx 'orvanectl 1.0.0'
 "$work/root/usr/bin/orvane-sim" --version | grep -qx 'orvane-sim 1.0.0'

@@ -32,6 +32,7 @@
 #include "tools/cli/plan_file.h"
 #include "tools/cli/program_arguments.h"
 #include "tools/cli/port_argument.h"
+#include "tools/cli/port_list_text.h"
 #include "tools/cli/run_id.h"
 #include "tools/cli/station.h"
 #include "tools/cli/port_job.h"
@@ -218,14 +219,7 @@ int RunPorts(const Options& options) {
         return kOk;
     }
     if (mappings.empty()) std::cout << kNoPortsHint << '\n';
-    // Every string here came from the system or a device: shown escaped.
-    for (const PortMapping& m : mappings) {
-        std::cout << m.name << std::string(m.name.size() < 5 ? 3 : 1, ' ')
-                  << EscapeControlBytes(m.devicePath);
-        if (m.overridden) std::cout << "  (set by ORVANE_" << m.name << ")";
-        if (!m.description.empty()) std::cout << "  " << EscapeControlBytes(m.description);
-        std::cout << '\n';
-    }
+    std::cout << PortListText(mappings);
     return kOk;
 }
 
@@ -269,11 +263,19 @@ int CheckOutput(int status) {
     return status == kOk ? kModuleFailed : status;
 }
 
-// What CLI11 refused, in our words, when it is a word the user typed: an unknown command, or
-// an argument a command does not take. Empty for any other error.
+// What CLI11 refused, in our words, when it is a word the user typed: an unknown option, an
+// unknown command, or an argument a command does not take. Empty for any other error.
 std::string RefusedWord(const CLI::App& app) {
     for (const std::string& extra : app.remaining(true)) {
-        if (extra.empty() || extra[0] == '-') continue;
+        if (extra.empty()) continue;
+        if (extra[0] == '-') {
+            const std::string name = extra.substr(0, extra.find('='));
+            if (app.get_subcommands().empty()) {
+                return "unknown option \"" + EscapeControlBytes(name) + "\" (--help lists them)";
+            }
+            return "unknown option \"" + EscapeControlBytes(name) + "\" for " +
+                   app.get_subcommands().front()->get_name() + " (--help lists its options)";
+        }
         if (app.get_subcommands().empty()) {
             return "unknown command \"" + EscapeControlBytes(extra) +
                    "\" (read, write, station, ports, doctor; --help lists them)";

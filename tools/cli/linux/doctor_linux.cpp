@@ -116,7 +116,8 @@ void CheckAccess(const std::string& device, const struct stat& st, Diagnosis& d)
                         ", then log out and in again";
     } else {
         fix = "the node does not let its group read and write it; a udev rule can set "
-              "GROUP=\"dialout\", MODE=\"0660\" (see /usr/share/orvane/udev/60-orvane.rules)";
+              "GROUP=\"dialout\", MODE=\"0660\", as the package's "
+              "/lib/udev/rules.d/60-orvane.rules does for known bridges";
     }
     d.findings.push_back({false, node + "; " + user + " may not open it (permission denied)", fix});
 }
@@ -126,9 +127,9 @@ void CheckServices(Diagnosis& d) {
     if (running.count("ModemManager") != 0) {
         d.findings.push_back(
             {false, "ModemManager is running: it probes new USB serial adapters and can hold them",
-             "stop it (sudo systemctl stop ModemManager), or install the udev rule "
-             "/usr/share/orvane/udev/60-orvane.rules, which sets ID_MM_DEVICE_IGNORE for "
-             "known bridges"});
+             "stop it (sudo systemctl stop ModemManager), or install the Debian package, whose "
+             "udev rule /lib/udev/rules.d/60-orvane.rules sets ID_MM_DEVICE_IGNORE for known "
+             "bridges"});
     }
     if (running.count("brltty") != 0) {
         d.findings.push_back(
