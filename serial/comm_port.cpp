@@ -138,6 +138,7 @@ CCommPort::ChunkFate CCommPort::MoveChunkLocked(const std::function<void()>& sea
     if (moved == 0) {
         return ChunkFate::kNone;
     }
+    if (m_onChunkRead) m_onChunkRead(m_readChunk.data(), moved);
     if (seam) seam();
     if (!RxStore(m_readChunk.data(), moved)) {
         CountDroppedChunk();

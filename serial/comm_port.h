@@ -125,6 +125,11 @@ public:
     std::function<void()> m_seamTakeWaiting;
     // Test seam: called by Write before it hands the frame to the driver.
     std::function<void()> m_seamBeforeWrite;
+    // Set before Open, when wanted: called with each chunk as it is read from the driver (the
+    // moment it arrived, to a trace), on whichever thread reads it (the watcher's, or the
+    // user-interface thread at a wait's end) with the read lock held. It must return quickly
+    // and must not call back into the port.
+    std::function<void(const uint8_t* bytes, uint32_t n)> m_onChunkRead;
     // Test seam (Linux): a real serial device that another process holds open is refused;
     // a pseudo-terminal is not, unless this is set before Open.
     bool m_refuseSharedPtyForTest = false;

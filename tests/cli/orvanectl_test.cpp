@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <sstream>
 
 #include "tests/support/run_process.h"
 #include "tests/test_names.h"
@@ -124,6 +126,35 @@ TEST(OrvanectlOutput, ModuleBytesCannotDriveTheTerminal) {
     const auto json =
         RunProcess({ORVANECTL_PATH, "--port", module.SlavePath(), "--json", "read"});
     EXPECT_NE(json.out.find("\"frequencyText\":\"\\u001b[31m45\""), std::string::npos) << json.out;
+}
+
+// The trace stamps a module's answer when it arrived, not when its wait ended: a module that
+// answers READ 400 ms late shows its answer that much later after the READ than a prompt one.
+// (The ms from the READ frame's line to the answer's first chunk's line, on the tick count.)
+long ReadAnswerAfterMs(uint32_t delayMs) {
+    sim::SimFaults faults;
+    faults.delayMs = delayMs;
+    faults.only = "READ";
+    const auto module = test::StartFastModule(faults);
+    const auto r = RunProcess({ORVANECTL_PATH, "--trace", "--port", module->SlavePath(), "read"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    long sent = -1, answered = -1;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);) {
+        unsigned ms = 0;
+        if (std::sscanf(line.c_str(), "[%u ms]", &ms) != 1) continue;
+        if (line.find("TX 01 52 45 41 44") != std::string::npos) sent = ms;
+        if (sent >= 0 && answered < 0 && line.find("RX 01") != std::string::npos) answered = ms;
+    }
+    EXPECT_GE(sent, 0) << r.err;
+    EXPECT_GE(answered, 0) << r.err;
+    return answered - sent;
+}
+
+TEST(OrvanectlTrace, ReceivedBytesAreStampedWhenTheyArrived) {
+    const long prompt = ReadAnswerAfterMs(0);
+    const long late = ReadAnswerAfterMs(400);
+    EXPECT_GE(late - prompt, 300) << "prompt " << prompt << " ms, late " << late << " ms";
 }
 
 size_t Count(const std::string& text, const std::string& part) {

@@ -17,6 +17,12 @@ namespace orvane::cli {
 CliFrontEnd::CliFrontEnd(Settings settings)
     : m_settings(std::move(settings)), m_startTick(GetTickCount()) {
     SetEventPump(&m_loop);
+    if (m_settings.trace) {
+        // Received bytes are stamped as they are read from the driver, not when a wait ends.
+        m_comm.m_onChunkRead = [this](const uint8_t* bytes, uint32_t n) {
+            Trace("RX", std::string(reinterpret_cast<const char*>(bytes), n));
+        };
+    }
     // release: the watcher's acquire load finds the target fully built.
     g_hNotifyWnd.store(&m_notify, std::memory_order_release);
 }
@@ -82,10 +88,7 @@ std::string CliFrontEnd::TakeReply() {
 
 void CliFrontEnd::EmptyReply() { m_dropped = TakeReply(); }
 
-void CliFrontEnd::NoteReceived(size_t before) {
-    if (m_settings.trace && m_strReply.size() > before) {
-        Trace("RX", m_strReply.substr(before));
-    }
+void CliFrontEnd::NoteReceived(size_t) {
     if (!m_lineSeen.framesSent.empty()) {
         const std::string& last = m_lineSeen.framesSent.back();
         if (last == "COMMPASS?" && IsModuleReady(m_strReply)) m_lineSeen.ready = true;

@@ -4,9 +4,10 @@
 //
 // Output: READ's result box is kept (LastResultText) for the caller to report; progress goes
 // to the settings' callback; with trace on, every frame written and every chunk received as
-// hex with millisecond times on stderr. A hang-up of the port closes it (the exchange then
-// ends on its missing reply) and is remembered for the exit status. A watcher message ("buff
-// full") is printed once: it is not handed back to the watcher, so no second one comes.
+// hex with millisecond times on stderr (a chunk stamped when it was read from the driver, on
+// the thread that read it: Trace may run on the watcher thread too, ConsoleWriter is shared).
+// A hang-up of the port closes it (the exchange then ends on its missing reply) and is
+// remembered for the exit status. A watcher message ("buff full") is printed once: it is not handed back to the watcher, so no second one comes.
 #pragma once
 
 #include <functional>
@@ -96,7 +97,7 @@ public:
 
 private:
     void Trace(const char* direction, const std::string& bytes) const;
-    // Traces what came since m_strReply held `before` bytes, and notes YES and SUCCESS.
+    // Notes YES and SUCCESS in what has come (m_strReply held `before` bytes before it).
     void NoteReceived(size_t before);
 
     Settings m_settings;
