@@ -7,7 +7,8 @@
 // hex with millisecond times on stderr (a chunk stamped when it was read from the driver, on
 // the thread that read it: Trace may run on the watcher thread too, ConsoleWriter is shared).
 // A hang-up of the port closes it (the exchange then ends on its missing reply) and is
-// remembered for the exit status. A watcher message ("buff full") is printed once: it is not handed back to the watcher, so no second one comes.
+// remembered for the exit status. A watcher message ("buff full") is printed once: it is not
+// handed back to the watcher, so no second one comes.
 #pragma once
 
 #include <functional>
