@@ -1,5 +1,5 @@
-// COM names on Linux. The port combo offers "COM1".."COM50"; each name resolves, when a port
-// is opened, to a device path:
+// COM names on Linux (the rule for a name: com_name.h; COM1 to COM255, any case). The window's
+// list offers "COM1".."COM50"; each name resolves, when a port is opened, to a device path:
 //   1. the environment variable ORVANE_COM<n> (e.g. ORVANE_COM3=/dev/serial/by-id/usb-...) wins;
 //   2. otherwise the real serial devices, in the order ttyS*, ttyUSB*, ttyACM* (numeric order
 //      inside each, 8250 UARTs with no hardware behind them skipped), take the COM names that
@@ -16,8 +16,6 @@
 #include <vector>
 
 namespace orvane {
-
-inline constexpr int kComNameCount = 50;
 
 // Where the look-ups read from; the defaults are the real system. Tests point them at a tree
 // of their own.
@@ -54,10 +52,10 @@ struct PortMapping {
 // The COM names that map to something, in COM order.
 std::vector<PortMapping> ListPortMappings(const PortSystem& system = {});
 
-// True for the COM names the program offers: "COM1".."COM50" (COM1..COM255 on Windows).
+// True for a COM name (ComNameNumber): COM1 to COM255 in any case.
 bool IsComName(std::string_view name);
 
-// "COM<n>" (1..50 on Linux; 1..255 in any case, or \\.\COMn, on Windows) to its device path,
+// A COM name (or, on Windows, \\.\COMn) to its device path,
 // a path to itself; nullopt otherwise.
 std::optional<std::string> ResolvePortName(std::string_view nameOrPath,
                                            const PortSystem& system = {});

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "serial/com_name.h"
 #include "serial/port_names.h"
 
 namespace orvane {
@@ -155,23 +156,14 @@ const char* GetEnv(const PortSystem& system, const char* name) {
     return system.getEnv ? system.getEnv(name) : std::getenv(name);
 }
 
-std::optional<int> ComNumber(std::string_view name) {
-    if (name.size() < 4 || name.substr(0, 3) != "COM") {
-        return std::nullopt;
-    }
-    auto number = ParseNumber(name.substr(3));
-    if (!number || *number < 1 || *number > kComNameCount || name[3] == '0') {
-        return std::nullopt;
-    }
-    return number;
-}
+std::optional<int> ComNumber(std::string_view name) { return ComNameNumber(name); }
 
 }  // namespace
 
 std::vector<PortMapping> ListPortMappings(const PortSystem& system) {
-    std::vector<PortMapping> byNumber(kComNameCount + 1);
+    std::vector<PortMapping> byNumber(kComNumberMax + 1);
     std::set<std::string> overriddenPaths;
-    for (int n = 1; n <= kComNameCount; ++n) {
+    for (int n = 1; n <= kComNumberMax; ++n) {
         const std::string var = "ORVANE_COM" + std::to_string(n);
         if (const char* value = GetEnv(system, var.c_str()); value != nullptr && *value != 0) {
             byNumber[static_cast<size_t>(n)] = {"COM" + std::to_string(n), value, "", true, {}};
@@ -188,10 +180,10 @@ std::vector<PortMapping> ListPortMappings(const PortSystem& system) {
         if (overriddenPaths.count(ec ? path : real.string()) != 0) {
             continue;
         }
-        while (next <= kComNameCount && byNumber[static_cast<size_t>(next)].overridden) {
+        while (next <= kComNumberMax && byNumber[static_cast<size_t>(next)].overridden) {
             ++next;
         }
-        if (next > kComNameCount) {
+        if (next > kComNumberMax) {
             break;
         }
         BridgeIdentity identity = Identify(system, device);
@@ -218,8 +210,9 @@ std::optional<std::string> ResolvePortName(std::string_view nameOrPath,
     if (!ComNumber(nameOrPath)) {
         return std::nullopt;
     }
+    const std::string name = CanonicalComName(nameOrPath);
     for (const PortMapping& mapping : ListPortMappings(system)) {
-        if (mapping.name == nameOrPath) {
+        if (mapping.name == name) {
             return mapping.devicePath;
         }
     }
@@ -247,7 +240,7 @@ bool IsComName(std::string_view name) { return ComNumber(name).has_value(); }
 
 std::string PortKey(std::string_view nameOrPath, const PortSystem& system) {
     const std::optional<std::string> path = ResolvePortName(nameOrPath, system);
-    if (!path) return std::string(nameOrPath);
+    if (!path) return CanonicalComName(nameOrPath);
     std::error_code ec;
     const fs::path real = fs::weakly_canonical(*path, ec);
     return ec ? *path : real.string();

@@ -9,29 +9,13 @@
 #include <charconv>
 #include <map>
 
+#include "serial/com_name.h"
 #include "serial/port_names.h"
 
 namespace orvane {
 namespace {
 
-// Windows numbers its COM ports up to 255; the name may come in any case ("com3").
-constexpr int kWindowsComMax = 255;
-
-std::optional<int> ComNumber(std::string_view name) {
-    if (name.size() < 4 || name[3] == '0') {
-        return std::nullopt;
-    }
-    for (size_t i = 0; i < 3; ++i) {
-        if (std::toupper(static_cast<unsigned char>(name[i])) != "COM"[i]) return std::nullopt;
-    }
-    int value = 0;
-    const auto [end, ec] = std::from_chars(name.data() + 3, name.data() + name.size(), value);
-    if (ec != std::errc{} || end != name.data() + name.size() || value < 1 ||
-        value > kWindowsComMax) {
-        return std::nullopt;
-    }
-    return value;
-}
+std::optional<int> ComNumber(std::string_view name) { return ComNameNumber(name); }
 
 // "FTDIBUS\\VID_0403+PID_6001+A10K1234A\\0000" or "USB\\VID_10C4&PID_EA60\\0001": the USB
 // vendor and product ids, and the serial number where the id carries one.

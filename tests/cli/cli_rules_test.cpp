@@ -62,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 2: freq \"420000\""},
         PlanRow{"PortTwice", "port,rate,freq\nCOM3,1200,4200000\n\nCOM3,512,4575750\n",
                 "line 4: the port COM3 is planned already on line 2"},
+        PlanRow{"PortTwiceInTwoSpellings", "port,rate,freq\nCOM11,1200,4200000\ncom11,512,4575750\n",
+                "line 3: the port com11 is planned already on line 2"},
         PlanRow{"NotAPort", "port,rate,freq\nCOM0,1200,4200000\n", "line 2: the port COM0"},
         PlanRow{"TooManyFields", "port,rate,freq\nCOM3,1200,4200000,x\n",
                 "line 2: 4 fields, the header has 3"},

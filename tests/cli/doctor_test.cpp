@@ -93,7 +93,7 @@ TEST_F(Doctor, NameThatIsNeitherComNorPathGetsNoVariableToSet) {
         const auto r = RunProcess({ORVANECTL_PATH, "--port", name, "doctor"});
         EXPECT_EQ(r.status, 3) << name;
         EXPECT_TRUE(Contains(r.out, "is neither a COM name nor a device path")) << r.out;
-        EXPECT_TRUE(Contains(r.out, "fix: give COM1 to COM50")) << r.out;
+        EXPECT_TRUE(Contains(r.out, "fix: give COM1 to COM255")) << r.out;
         EXPECT_FALSE(Contains(r.out, "ORVANE_")) << r.out;
     }
 }

@@ -209,5 +209,30 @@ TEST(OrvanectlPort, ComNameResolvesThroughTheOverride) {
     EXPECT_EQ(ports.out.rfind("COM1   " + module->SlavePath(), 0), 0u) << ports.out;
 }
 
+// A COM name is one port in any spelling: a lower-case name and one above the window's fifty
+// reach the module, and a plan naming one port twice in two spellings sends nothing.
+TEST(OrvanectlPort, ComNamesInAnyCaseAreOnePort) {
+    const auto module = test::StartFastModule();
+    const std::string env = "ORVANE_COM60=" + module->SlavePath();
+    for (const char* name : {"com60", "COM60", "Com60"}) {
+        const auto r = RunProcess({ORVANECTL_PATH, "--port", name, "read"}, {env});
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    }
+    const std::string plan = ::testing::TempDir() + "orvane-two-spellings.csv";
+    {
+        std::FILE* f = std::fopen(plan.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("port,rate,freq\nCOM60,1200,4200000\ncom60,512,4575750\n", f);
+        std::fclose(f);
+    }
+    const size_t framesBefore = module->ReceivedFrames().size();
+    const auto r = RunProcess({ORVANECTL_PATH, "write", "--plan", plan}, {env});
+    std::remove(plan.c_str());
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("line 3: the port com60 is planned already on line 2"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(module->ReceivedFrames().size(), framesBefore);
+}
+
 }  // namespace
 }  // namespace orvane

@@ -1,4 +1,5 @@
 // COM name resolution against a fake sysfs tree and environment.
+#include "serial/com_name.h"
 #include "serial/port_names.h"
 
 #include <gtest/gtest.h>
@@ -132,9 +133,38 @@ TEST_F(PortNames, UsbDeviceWithoutNamesIsDescribedByItsIds) {
 TEST_F(PortNames, PathsPassThroughAndBadNamesResolveToNothing) {
     AddTty("ttyUSB0");
     EXPECT_EQ(ResolvePortName("/dev/pts/7", m_system), "/dev/pts/7");
-    for (const char* name : {"COM0", "COM51", "COM01", "com1", "COM", "COM1x", "", "ttyUSB0"}) {
+    for (const char* name : {"COM0", "COM256", "COM01", "COM", "COM1x", "", "ttyUSB0", "COM2"}) {
         EXPECT_EQ(ResolvePortName(name, m_system), std::nullopt) << name;
     }
+}
+
+// One device, however its COM name is spelt; an override above the window's fifty works, and
+// two spellings of one name are one port.
+TEST_F(PortNames, ComNamesResolveInAnyCaseAndUpTo255) {
+    AddTty("ttyUSB0");
+    m_env["ORVANE_COM60"] = "/tmp/orvane-bridge";
+    m_env["ORVANE_COM255"] = "/tmp/orvane-last";
+    for (const char* name : {"COM1", "com1", "Com1", "cOM1"}) {
+        EXPECT_EQ(ResolvePortName(name, m_system), "/dev/ttyUSB0") << name;
+    }
+    EXPECT_EQ(ResolvePortName("com60", m_system), "/tmp/orvane-bridge");
+    EXPECT_EQ(ResolvePortName("COM255", m_system), "/tmp/orvane-last");
+    EXPECT_EQ(PortKey("com1", m_system), PortKey("COM1", m_system));
+    EXPECT_EQ(PortKey("com7", m_system), PortKey("COM7", m_system));  // maps to nothing
+}
+
+TEST(ComName, NumbersOnlyTheNamesEveryToolTakes) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"COM1", 1},        {"com1", 1},           {"Com57", 57},         {"COM255", 255},
+        {"COM256", {}},     {"COM0", {}},          {"COM01", {}},         {"COM", {}},
+        {"COM1 ", {}},      {" COM1", {}},         {"COM+1", {}},         {"COM-1", {}},
+        {"COM1000", {}},    {"COMX", {}},          {"CON1", {}},          {"", {}},
+        {"/dev/ttyS0", {}}, {"COM99999999999", {}}};
+    for (const auto& [name, number] : cases) {
+        EXPECT_EQ(ComNameNumber(name), number) << name;
+    }
+    EXPECT_EQ(CanonicalComName("com57"), "COM57");
+    EXPECT_EQ(CanonicalComName("/dev/ttyUSB0"), "/dev/ttyUSB0");
 }
 
 }  // namespace

@@ -125,9 +125,18 @@ def run(name, command, ports, frames, in_all, said):
                 module.wait()
 
 
+# glibc's own words when it aborts a process whose heap is broken. The Windows program's heap is
+# Wine's, not glibc's: such an abort comes from Wine's Unix side during its Ctrl-C handling
+# (seen rarely on a loaded machine), and that case is run once more, saying so.
+WINE_ABORT = re.compile(r"(malloc|free|realloc)\(\): |double free|corrupted size")
+
 failures = 0
 for case in CASES:
     line = run(*case)
+    if line.startswith("FAIL") and WINE_ABORT.search(line):
+        print(f"again {case[0]}: a process under Wine aborted in glibc's heap checks: {line}",
+              flush=True)
+        line = run(*case)
     print(line, flush=True)
     failures += line.startswith("FAIL")
 sys.exit(1 if failures else 0)

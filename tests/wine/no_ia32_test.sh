@@ -16,7 +16,15 @@ src=$(cd "$1" && pwd)
 source "$src/scripts/lib/wine.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/out" ] && tail -n 40 "$work/out"; exit 1; }
+# On a failure: what the failing tests said (their FAIL lines), then the run's last lines.
+fail() {
+    echo "FAIL: $*"
+    if [ -f "$work/out" ]; then
+        grep -E '(^|[^A-Za-z])FAIL' "$work/out" | grep -v '^FAIL: ' | head -n 40 | cut -c 1-2000
+        tail -n 40 "$work/out"
+    fi
+    exit 1
+}
 
 # A 32-bit ELF header with no program headers: execve refuses it with ENOEXEC whatever the
 # kernel's IA32 support, and the shell reports "Exec format error" (status 126).

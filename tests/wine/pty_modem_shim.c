@@ -23,9 +23,15 @@ static int is_pty_slave(int fd) {
     return major_number >= 136 && major_number <= 143; /* Unix98 pty slaves */
 }
 
+/* Looked up once as the library is loaded: dlsym may allocate, and ioctl can be called on any
+ * thread, also from a signal handler. */
+static ioctl_fn real_ioctl = 0;
+
+__attribute__((constructor)) static void find_real_ioctl(void) {
+    real_ioctl = (ioctl_fn)dlsym(RTLD_NEXT, "ioctl");
+}
+
 int ioctl(int fd, unsigned long request, ...) {
-    static ioctl_fn real_ioctl = 0;
-    if (real_ioctl == 0) real_ioctl = (ioctl_fn)dlsym(RTLD_NEXT, "ioctl");
     va_list args;
     va_start(args, request);
     void* argument = va_arg(args, void*);

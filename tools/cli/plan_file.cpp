@@ -5,6 +5,7 @@
 
 #include "platform/printable_text.h"
 #include "protocol/setting_rules.h"
+#include "serial/com_name.h"
 #include "tools/cli/port_argument.h"
 
 namespace orvane::cli {
@@ -131,7 +132,7 @@ Plan ParsePlan(std::string_view text,
                                     "\" is not seven digits in units of 100 Hz from 4200000 "
                                     "to 4700000, or 4097400");
         }
-        const std::string key = portKey ? portKey(entry.port) : entry.port;
+        const std::string key = portKey ? portKey(entry.port) : CanonicalComName(entry.port);
         if (const auto [at, fresh] = seen.emplace(key, number); !fresh) {
             return fail(number, "the port " + EscapeControlBytes(entry.port) +
                                     " is planned already on line " + std::to_string(at->second));

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/printable_text.h"
+#include "serial/com_name.h"
 
 namespace orvane::cli {
 namespace {
@@ -15,24 +16,13 @@ bool StartsWithNoCase(std::string_view text, std::string_view start) {
     return true;
 }
 
-// "COM<n>" with n from 1 to 255 written without a leading zero.
-bool IsComNumber(std::string_view digits) {
-    if (digits.empty() || digits.size() > 3 || digits[0] == '0') return false;
-    int n = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return false;
-        n = n * 10 + (c - '0');
-    }
-    return n >= 1 && n <= 255;
-}
-
 }  // namespace
 
 std::string PortArgumentProblem(std::string_view port) {
     std::string_view name = port;
     if (name.substr(0, 4) == "\\\\.\\") name.remove_prefix(4);  // \\.\COM3
     if (StartsWithNoCase(name, "COM")) {
-        if (IsComNumber(name.substr(3))) return "";
+        if (ComNameNumber(name)) return "";
         return "the port " + EscapeControlBytes(port) +
                " is not a COM name: COM1 to COM255 are (or give a device path)";
     }

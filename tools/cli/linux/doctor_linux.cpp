@@ -12,6 +12,7 @@
 #include <fstream>
 #include <set>
 
+#include "serial/com_name.h"
 #include "serial/comm_port.h"
 #include "serial/linux/device_holders.h"
 #include "serial/port_names.h"
@@ -147,15 +148,15 @@ Diagnosis Diagnose(const std::string& nameOrPath) {
     const std::optional<std::string> resolved = ResolvePortName(nameOrPath);
     if (nameOrPath.empty() || nameOrPath.front() != '/') {
         if (!IsComName(nameOrPath)) {
-            // Only the names the program reads are suggested: COM1..COM50 and ORVANE_COM<n>.
             d.findings.push_back(
                 {false, "\"" + nameOrPath + "\" is neither a COM name nor a device path",
-                 "give COM1 to COM" + std::to_string(kComNameCount) +
+                 "give COM1 to COM" + std::to_string(kComNumberMax) +
                      " (orvanectl ports lists them) or a path such as /dev/ttyUSB0"});
         } else if (!resolved) {
             d.findings.push_back(
-                {false, nameOrPath + " maps to no device",
-                 "plug in the USB bridge and run orvanectl ports, or set ORVANE_" + nameOrPath +
+                {false, CanonicalComName(nameOrPath) + " maps to no device",
+                 "plug in the USB bridge and run orvanectl ports, or set ORVANE_" +
+                     CanonicalComName(nameOrPath) +
                      " to a device path (for example /dev/serial/by-id/...)"});
         } else {
             const std::string var = "ORVANE_" + nameOrPath;
