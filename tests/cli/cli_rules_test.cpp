@@ -8,6 +8,7 @@
 #include "tools/cli/known_bridges.h"
 #include "tools/cli/outcome_code.h"
 #include "tools/cli/plan_file.h"
+#include "tools/cli/record_safety.h"
 #include "tools/cli/port_argument.h"
 #include "tools/cli/port_list_text.h"
 #include "tools/cli/run_summary.h"
@@ -319,6 +320,57 @@ TEST(EscapeForTerminal, ControlBytesEscapedBackslashesDoubledOnlyBeforeAnX) {
         {std::string("\x00\x7f\xff", 3), "\\x00\\x7f\\xff"},
     };
     for (const auto& row : rows) EXPECT_EQ(EscapeControlBytes(row.in), row.out) << row.in;
+}
+
+}  // namespace
+}  // namespace orvane::cli
+
+namespace orvane::cli {
+namespace {
+
+// ---- the record's path -----------------------------------------------------------------------
+
+TEST(RecordPath, RefusesWhatAnotherUserCouldHavePrepared) {
+    auto facts = [](uint32_t us, uint32_t owner) {
+        RecordPathFacts f;
+        f.ourUid = us;
+        f.fileUid = owner;
+        f.folderUid = us;
+        return f;
+    };
+    RecordPathFacts sticky = facts(1000, 1001);
+    sticky.folderUid = 0;
+    sticky.folderSticky = sticky.folderWorldWritable = true;
+    RecordPathFacts shared = facts(1000, 1001);  // a group's folder: the line shares a record
+    RecordPathFacts theirLink = facts(0, 0);
+    theirLink.linksOnTheWay = {{"/tmp/x", 1001}};
+    RecordPathFacts systemLinks = facts(1000, 1000);
+    systemLinks.linksOnTheWay = {{"/var/run", 0}, {"/home/me/link", 1000}};
+    RecordPathFacts open = facts(1000, 1000);
+    open.fileMode = 0666;
+    RecordPathFacts linked = facts(1000, 1001);
+    linked.fileLinks = 2;
+    RecordPathFacts device = facts(1000, 1000);
+    device.regular = false;
+    const std::pair<RecordPathFacts, std::string> rows[] = {
+        {facts(1000, 1000), ""},
+        {shared, ""},
+        {systemLinks, ""},
+        {facts(0, 1001), "root does not write into other users' files"},
+        {sticky, "in a folder anyone can write to"},
+        {theirLink, "lies behind /tmp/x, a symbolic link of another user (uid 1001)"},
+        {open, "may be written by anyone (mode 0666)"},
+        {linked, "2 names (hard links)"},
+        {device, "is not a regular file"},
+    };
+    for (const auto& [f, words] : rows) {
+        const std::string refusal = RecordPathRefusal(f);
+        if (words.empty()) {
+            EXPECT_EQ(refusal, "");
+        } else {
+            EXPECT_NE(refusal.find(words), std::string::npos) << refusal;
+        }
+    }
 }
 
 }  // namespace

@@ -156,6 +156,47 @@ TEST_F(Record, AnotherUsersFileInAFolderAnyoneCanWriteToIsRefused) {
     EXPECT_EQ(own.status, 0) << own.err;
 }
 
+// What a careful administrator refuses, as root: a folder on the way that is another user's
+// link (nothing is created behind it), another user's file in root's own folder, and a file
+// anyone may write to. Root's own links and files are fine.
+TEST_F(Record, RootRefusesWhatAnotherUserCouldHavePrepared) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
+    const auto module = test::StartFastModule();
+    const std::string shared = m_dir + "/shared";  // as /tmp
+    const std::string guarded = m_dir + "/guarded";  // as /etc
+    const std::string own = m_dir + "/own";          // as /root
+    for (const std::string& dir : {shared, guarded, own}) ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::symlink(guarded.c_str(), (shared + "/theirs").c_str()), 0);
+    ASSERT_EQ(::lchown((shared + "/theirs").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::symlink(guarded.c_str(), (own + "/mine").c_str()), 0);
+    std::ofstream(own + "/planted.jsonl") << "";
+    ASSERT_EQ(::chown((own + "/planted.jsonl").c_str(), 65534, 65534), 0);
+    std::ofstream(shared + "/open.jsonl") << "";
+    ASSERT_EQ(::chmod((shared + "/open.jsonl").c_str(), 0666), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+    } rows[] = {
+        {shared + "/theirs/record.jsonl", "a symbolic link of another user (uid 65534)"},
+        {own + "/planted.jsonl", "belongs to another user (uid 65534)"},
+        {shared + "/open.jsonl", "may be written by anyone (mode 0666)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        const auto r = RunProcess({ORVANECTL_PATH, "--port", module->SlavePath(), "--record",
+                                   row.path, "read"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(Contains(r.err, row.reason)) << r.err;
+        EXPECT_TRUE(Contains(r.err, "nothing was sent")) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(guarded + "/record.jsonl")) << "made behind the link";
+    EXPECT_TRUE(module->ReceivedFrames().empty());
+    const auto mine = RunProcess({ORVANECTL_PATH, "--port", module->SlavePath(), "--record",
+                                  own + "/mine/record.jsonl", "read"});
+    EXPECT_EQ(mine.status, 0) << mine.err;
+}
+
 // A disk that cannot take the attempt's line: nothing is sent, and no half line is left.
 // The file-size limit (prlimit) stands for a full disk: writes past it fail as they would.
 TEST_F(Record, FullDiskBeforeTheFirstFrameSendsNothingAndLeavesNoHalfLine) {

@@ -1,6 +1,8 @@
 // orvanectl as a technician runs it: exit statuses and texts, against the simulated module.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -232,6 +234,36 @@ TEST(OrvanectlPort, ComNamesInAnyCaseAreOnePort) {
     EXPECT_NE(r.err.find("line 3: the port com60 is planned already on line 2"), std::string::npos)
         << r.err;
     EXPECT_EQ(module->ReceivedFrames().size(), framesBefore);
+}
+
+// Every input with an end, and every refusal plain: exit 2, the reason named, nothing sent.
+// (An endless stream stops being read at the limit; a fifo without a writer is not waited on.)
+TEST(OrvanectlInput, InputsThatCannotBeTakenAreRefusedBeforeAnyFrame) {
+    const auto module = test::StartFastModule();
+    const std::string env = "ORVANE_COM1=" + module->SlavePath();
+    const std::string fifo = ::testing::TempDir() + "orvane-plan-fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string o = ORVANECTL_PATH;
+    const std::string writeArgs = " write --rate 512 --freq 4200000";
+    const std::pair<std::string, std::string> cases[] = {
+        {o + " --port COM1 --record ''" + writeArgs, "--record names no file"},
+        {o + " write --plan ''", "--plan names no file"},
+        {o + " write --plan /dev/zero", "the plan /dev/zero is not a plain file"},
+        {o + " station --plan /tmp", "the plan /tmp is a folder"},
+        {o + " write --plan " + fifo, "is not a plain file"},
+        {"yes COM1,512,4200000 | " + o + " write --plan -",
+         "the plan on standard input is larger than 1 MiB"},
+        {o + " write --plan /nonexistent/plan.csv", "the plan /nonexistent/plan.csv cannot be read"},
+    };
+    for (const auto& [command, words] : cases) {
+        const auto r = RunProcess({"/bin/sh", "-c", command}, {env});
+        EXPECT_EQ(r.status, 2) << command << ": " << r.err;
+        EXPECT_NE(r.err.find(words), std::string::npos) << command << ": " << r.err;
+        EXPECT_NE(r.err.find("nothing was sent"), std::string::npos) << r.err;
+    }
+    std::remove(fifo.c_str());
+    EXPECT_TRUE(module->ReceivedFrames().empty());
 }
 
 }  // namespace

@@ -202,6 +202,25 @@ if [ "$status" -eq 0 ] && [[ $read1 == "Baud-rate : 1200 / Frequency : 420.0000"
 else
     fail "a plan: status $status" "$out" "$read1" "$read3"
 fi
+# One port in two spellings, a folder for a plan and an empty record name: refused, nothing sent.
+printf 'port,rate,freq\r\nCOM1,1200,4200000\r\ncom1,512,4097400\r\n' \
+    >"$WINEPREFIX/drive_c/plan2.csv"
+frames_before=$(frames "$work/com1.log")
+refusals=""
+refused() {
+    local out status=0
+    out=$(ctl "$@" 2>&1) || status=$?
+    [ "$status" -eq 2 ] && [[ $out == *"nothing was sent"* ]] || refusals+="[$*: $status: $out] "
+}
+refused write --plan 'C:\plan2.csv'
+refused write --plan 'C:\windows'
+refused --port COM1 --record "" write --rate 512 --freq 4200000
+frames_after=$(frames "$work/com1.log")
+if [ -z "$refusals" ] && [ "$frames_before" = "$frames_after" ]; then
+    pass "a port named twice in two spellings, a folder as a plan, an empty record: refused"
+else
+    fail "refusals: $refusals frames $frames_before -> $frames_after" ""
+fi
 stop_modules
 
 # A station: the first module plugged in after half a second, each pulled 4.7 s after the

@@ -21,6 +21,7 @@
 #include "protocol/frame_marks.h"
 #include "protocol/setting_rules.h"
 #include "serial/port_names.h"
+#include "tools/cli/bounded_input.h"
 #include "tools/cli/cli_front_end.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/default_port.h"
@@ -143,20 +144,14 @@ int RunOnePort(const Options& options, RecordFile* record, const std::string& ru
 // The plan from its file (or standard input for "-"), checked whole; false (said on stderr)
 // when it cannot be read or fails a check.
 bool LoadPlan(const std::string& path, std::vector<PlanEntry>& targets) {
-    std::string text;
-    if (path == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        // A UTF-8 path, passed whole to the system's wide-character calls on Windows.
-        std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())),
-                         std::ios::binary);
-        if (!in) {
-            std::cerr << "orvanectl: the plan " << EscapeControlBytes(path)
-                      << " cannot be read; nothing was sent\n";
-            return false;
-        }
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const BoundedInput input = ReadBoundedInput(path, kPlanSizeLimit);
+    if (!input.problem.empty()) {
+        std::cerr << "orvanectl: the plan "
+                  << (path == "-" ? "on standard input" : EscapeControlBytes(path)) << " "
+                  << input.problem << "; nothing was sent\n";
+        return false;
     }
+    const std::string& text = input.text;
     const Plan plan = ParsePlan(text, [](const std::string& port) { return PortKey(port); });
     if (!plan.error.empty()) {
         std::cerr << "orvanectl: the plan " << EscapeControlBytes(path) << ", " << plan.error
@@ -301,7 +296,7 @@ int Main(int argc, char** argv) {
                  "with several ports (docs/orvane-operation.schema.json)");
     app.add_flag("--trace", options.trace,
                  "print every frame sent and chunk received, as hex with times, on stderr");
-    app.add_option("--record", options.record,
+    auto* recordOption = app.add_option("--record", options.record,
                    "append two JSON lines for every operation to FILE, the first before "
                    "anything is sent (shared safely by several orvanectl; a plain file only)");
     app.add_flag("--worker", options.worker)->group("");  // one port of a multi-port run
@@ -314,6 +309,7 @@ int Main(int argc, char** argv) {
         "station", "program module after module on bridges that stay connected: wait for a "
                    "module, WRITE and verify, wait until it is pulled out, and so on");
     bool noVerify = false;
+    std::vector<CLI::Option*> planOptions;
     for (CLI::App* sub : {write, station}) {
         auto* rate = sub->add_option("--rate", options.rate, "over-the-air data rate")
                          ->check(CLI::IsMember({"512", "1200"}));
@@ -324,6 +320,7 @@ int Main(int argc, char** argv) {
             "a CSV file with a header port,rate,freq[,label] and one line per port, instead "
             "of --port, --rate and --freq (- reads standard input)");
         plan->excludes(rate)->excludes(freq);
+        planOptions.push_back(plan);
     }
     write->add_flag("--no-verify", noVerify, "do not read the values back after the WRITE");
     write->add_flag("--read-first", options.readFirst,
@@ -355,6 +352,18 @@ int Main(int argc, char** argv) {
         return code == 0 ? kOk : kBadInput;
     }
     options.verify = !noVerify;
+    // An option given with an empty value (a script's unset variable) names no file: refused,
+    // rather than taken as not given (a run without its record, or without its plan).
+    if (recordOption->count() > 0 && options.record.empty()) {
+        std::cerr << "orvanectl: --record names no file (an empty value); nothing was sent\n";
+        return kBadInput;
+    }
+    for (const CLI::Option* plan : planOptions) {
+        if (plan->count() > 0 && options.plan.empty()) {
+            std::cerr << "orvanectl: --plan names no file (an empty value); nothing was sent\n";
+            return kBadInput;
+        }
+    }
     if (options.worker) TakeInterruptsFromParent();
     const bool exchange = *read || *write || *station;
     if (exchange && !options.worker) HoldConsoleForExchanges();

@@ -10,8 +10,10 @@
 #include <climits>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "tools/cli/record_file.h"
+#include "tools/cli/record_safety.h"
 
 namespace orvane::cli {
 namespace {
@@ -34,25 +36,52 @@ bool LockExclusive(int fd, std::string& error) {
     }
 }
 
-// Why an opened record must not be used: not a regular file, or a file of another user in a
-// folder where anyone may create files (a sticky, world-writable folder such as /tmp), which
-// that user could have put there for us to write into. Empty when it may be used.
+// The folders of `path` that are symbolic links, with their owners (each prefix looked at
+// without following its last part; a relative path is taken from the working folder).
+std::vector<RecordPathFacts::Link> LinksOnTheWay(const std::string& path) {
+    std::string whole = path;
+    if (whole.empty() || whole[0] != '/') {
+        char cwd[PATH_MAX];
+        if (::getcwd(cwd, sizeof cwd) == nullptr) return {};
+        whole = std::string(cwd) + "/" + whole;
+    }
+    std::vector<RecordPathFacts::Link> links;
+    for (size_t slash = whole.find('/', 1); slash != std::string::npos;
+         slash = whole.find('/', slash + 1)) {
+        const std::string prefix = whole.substr(0, slash);
+        struct stat st {};
+        if (::lstat(prefix.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            links.push_back({prefix, static_cast<uint32_t>(st.st_uid)});
+        }
+    }
+    return links;
+}
+
+// Why an opened record must not be used (RecordPathRefusal, from what the system says of the
+// file, its folder and the path to it); empty when it may be used.
 std::string RecordFileRefusal(int fd, const std::string& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         return std::string("cannot look at it: ") + std::generic_category().message(errno);
     }
-    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    RecordPathFacts facts;
+    facts.ourUid = static_cast<uint32_t>(::geteuid());
+    facts.regular = S_ISREG(st.st_mode);
+    facts.fileUid = static_cast<uint32_t>(st.st_uid);
+    facts.fileMode = static_cast<uint32_t>(st.st_mode & 07777);
+    facts.fileLinks = static_cast<uint32_t>(st.st_nlink);
     const std::string folder = path.find('/') == std::string::npos
                                    ? "."
                                    : (path.rfind('/') == 0 ? "/" : path.substr(0, path.rfind('/')));
     struct stat dir {};
-    if (::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 &&
-        (dir.st_mode & S_IWOTH) != 0 && st.st_uid != ::geteuid() && st.st_uid != dir.st_uid) {
-        return "it belongs to another user (uid " + std::to_string(st.st_uid) +
-               ") in a folder anyone can write to; use a file of your own";
+    if (::stat(folder.c_str(), &dir) == 0) {
+        facts.folderUid = static_cast<uint32_t>(dir.st_uid);
+        facts.folderSticky = (dir.st_mode & S_ISVTX) != 0;
+        facts.folderWorldWritable = (dir.st_mode & S_IWOTH) != 0;
     }
-    return "";
+    facts.linksOnTheWay = LinksOnTheWay(path);
+    const std::string refusal = RecordPathRefusal(facts);
+    return refusal.empty() ? "" : "it " + refusal;
 }
 
 }  // namespace
@@ -69,6 +98,15 @@ RecordFile::~RecordFile() {
 
 bool RecordFile::Open(const std::string& path, std::string& error) {
     m_path = path;
+    // A link of another user on the way is refused before anything is created through it.
+    RecordPathFacts way;
+    way.ourUid = static_cast<uint32_t>(::geteuid());
+    way.fileUid = way.ourUid;
+    way.linksOnTheWay = LinksOnTheWay(path);
+    if (const std::string refusal = RecordPathRefusal(way); !refusal.empty()) {
+        error = "it " + refusal;
+        return false;
+    }
     // No link is followed (one planted in a shared folder must not redirect the record), and
     // the open never waits (a fifo with no reader would hold it forever).
     const int fd = ::open(path.c_str(),
