@@ -152,23 +152,42 @@ bool CCommPort::OpenDevice(const std::string& path, uint32_t baudRate, uint8_t b
         }
         return false;
     };
+    // Busy: who holds the line, as far as this user may see (the scan's words for the rest).
+    auto failBusyWith = [&](const HolderScan& scan) {
+        errno = EBUSY;
+        fail();
+        if (!scan.holders.empty()) {
+            m_lastErrorDetail = "held by " + DescribeHolders(scan.holders);
+        } else if (scan.unexamined > 0) {
+            m_lastErrorDetail = "held by another program (" + UnexaminedText(scan.unexamined) +
+                                "; orvanectl doctor run as root names it)";
+        }
+        return false;
+    };
+    auto failBusy = [&](dev_t device) { return failBusyWith(OtherHoldersOf(device)); };
     if (fd < 0) {
+        if (errno == EBUSY) {
+            struct stat busy {};
+            if (::stat(path.c_str(), &busy) == 0) return failBusy(busy.st_rdev);
+        }
+        return fail();
+    }
+    // Something that is no terminal (/dev/null, a disk) says so before anything else.
+    struct stat st {};
+    struct termios line {};
+    if (::fstat(fd, &st) != 0) return fail();
+    if (!S_ISCHR(st.st_mode) || ::tcgetattr(fd, &line) != 0) {
+        errno = ENOTTY;
         return fail();
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        return fail();
+        return errno == EWOULDBLOCK ? failBusy(st.st_rdev) : fail();
     }
     // A program that holds the line open without a lock would take the module's replies.
     // Such a program on a real serial device is refused as Windows refuses a second opener.
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && (!IsPseudoTerminal(st.st_rdev) || m_refuseSharedPtyForTest)) {
-        const std::vector<DeviceHolder> holders = OtherHoldersOf(st.st_rdev);
-        if (!holders.empty()) {
-            errno = EBUSY;
-            fail();
-            m_lastErrorDetail = "held by " + DescribeHolders(holders);
-            return false;
-        }
+    if (!IsPseudoTerminal(st.st_rdev) || m_refuseSharedPtyForTest) {
+        const HolderScan scan = OtherHoldersOf(st.st_rdev);
+        if (!scan.holders.empty()) return failBusyWith(scan);
     }
     if (::ioctl(fd, TIOCEXCL) != 0) {
         return fail();

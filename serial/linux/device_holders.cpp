@@ -5,7 +5,9 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
+#include <string_view>
 #include <memory>
 
 namespace orvane {
@@ -27,35 +29,59 @@ std::string ProcessName(const std::string& pid) {
     return name.empty() ? "?" : name;
 }
 
-bool HasOpen(const std::string& pid, dev_t device) {
+enum class Holds { kNo, kYes, kUnexamined };
+
+Holds HasOpen(const std::string& pid, dev_t device) {
     const std::string fdDir = "/proc/" + pid + "/fd";
     const DirHandle fds(opendir(fdDir.c_str()));
-    if (!fds) return false;  // gone, or not ours to see
+    if (!fds) return errno == EACCES || errno == EPERM ? Holds::kUnexamined : Holds::kNo;
     while (const dirent* fd = readdir(fds.get())) {  // NOLINT(concurrency-mt-unsafe): own DIR
         if (!IsNumber(fd->d_name)) continue;
+        // The link's text only: following it would enter whatever file system the held file
+        // is on. A device is in /dev, where a stat cannot hang.
+        char target[256];
+        const ssize_t n =
+            readlink((fdDir + "/" + fd->d_name).c_str(), target, sizeof target - 1);
+        if (n <= 5) continue;
+        target[n] = 0;
+        if (std::string_view(target, 5) != "/dev/") continue;
         struct stat st {};
-        // stat follows the descriptor's link to what it has open.
-        if (stat((fdDir + "/" + fd->d_name).c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
-            st.st_rdev == device) {
-            return true;
+        if (stat(target, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == device) {
+            return Holds::kYes;
         }
     }
-    return false;
+    return Holds::kNo;
 }
 
 }  // namespace
 
-std::vector<DeviceHolder> OtherHoldersOf(dev_t device) {
-    std::vector<DeviceHolder> holders;
+HolderScan OtherHoldersOf(dev_t device) {
+    HolderScan scan;
     const std::string self = std::to_string(getpid());
     const DirHandle proc(opendir("/proc"));
-    if (!proc) return holders;
+    if (!proc) return scan;
     while (const dirent* entry = readdir(proc.get())) {  // NOLINT(concurrency-mt-unsafe): own DIR
         const std::string pid = entry->d_name;
-        if (!IsNumber(pid) || pid == self || !HasOpen(pid, device)) continue;
-        holders.push_back({ProcessName(pid), static_cast<pid_t>(std::stol(pid))});
+        if (!IsNumber(pid) || pid == self) continue;
+        switch (HasOpen(pid, device)) {
+            case Holds::kYes:
+                scan.holders.push_back({ProcessName(pid), static_cast<pid_t>(std::stol(pid))});
+                break;
+            case Holds::kUnexamined:
+                ++scan.unexamined;
+                break;
+            case Holds::kNo:
+                break;
+        }
     }
-    return holders;
+    return scan;
+}
+
+std::string UnexaminedText(int unexamined) {
+    if (unexamined <= 0) return "";
+    return std::to_string(unexamined) +
+           (unexamined == 1 ? " process of another user" : " processes of other users") +
+           " could not be examined";
 }
 
 bool IsPseudoTerminal(dev_t device) {

@@ -123,6 +123,38 @@ TEST_F(Doctor, GroupAccessNamesTheGroupToJoin) {
         << r.out;
 }
 
+// A device that is no serial port says so first, whoever else holds it open.
+TEST_F(Doctor, DeviceThatIsNoSerialPortSaysSoFirst) {
+    const auto doctor = RunProcess({ORVANECTL_PATH, "--port", "/dev/null", "doctor"});
+    EXPECT_EQ(doctor.status, 3);
+    EXPECT_TRUE(Contains(doctor.out, "[FAIL] /dev/null is not a serial device")) << doctor.out;
+    EXPECT_FALSE(Contains(doctor.out, "open in")) << doctor.out;
+    const auto read = RunProcess({ORVANECTL_PATH, "--port", "/dev/null", "read"});
+    EXPECT_EQ(read.status, 3);
+    EXPECT_EQ(read.err.rfind("Port Open Error: /dev/null: not a serial device", 0), 0u) << read.err;
+}
+
+// A user who may not look into other users' processes is told so, not "ok": one of theirs
+// (here: root's, holding the line with a lock) may hold the port unseen.
+TEST_F(Doctor, ProcessesThatCouldNotBeExaminedAreSaid) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run doctor as another user";
+    ASSERT_EQ(chmod(m_sim->SlavePath().c_str(), 0666), 0);
+    const OtherHolder holder(m_sim->SlavePath(), true);
+    ASSERT_TRUE(holder.holds);
+    const auto r = RunProcess({ORVANECTL_PATH, "--port", m_sim->SlavePath(), "doctor"}, {},
+                              65534);
+    EXPECT_EQ(r.status, 3) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.out, "[ ?? ] ")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "could not be examined")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "fix: run sudo orvanectl doctor")) << r.out;
+    EXPECT_FALSE(Contains(r.out, "(pid " + std::to_string(holder.pid) + ")")) << r.out;
+    const auto read = RunProcess({ORVANECTL_PATH, "--port", m_sim->SlavePath(), "read"}, {},
+                                 65534);
+    EXPECT_EQ(read.status, 3);
+    EXPECT_TRUE(Contains(read.err, "could not be examined; orvanectl doctor run as root names it"))
+        << read.err;
+}
+
 TEST_F(Doctor, PortHeldWithFlockNamesTheProcess) {
     const OtherHolder holder(m_sim->SlavePath(), true);
     ASSERT_TRUE(holder.holds);

@@ -7,6 +7,7 @@
 // (doctor: 0 when the port can be opened, 3 otherwise); 128 + the signal (130, 143, 129) after
 // an interrupt, once every port is closed. With several ports: the highest of theirs.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -224,7 +225,7 @@ int RunDoctor(const Options& options) {
         std::vector<std::string> findings;
         for (const Finding& f : diagnosis.findings) {
             findings.push_back(JsonFields()
-                                   .Add("result", f.ok ? "ok" : "problem")
+                                   .Add("result", f.unsure ? "unsure" : f.ok ? "ok" : "problem")
                                    .Add("finding", f.what)
                                    .Add("fix", f.fix)
                                    .Object());
@@ -237,11 +238,16 @@ int RunDoctor(const Options& options) {
                   << std::endl;
     } else {
         for (const Finding& f : diagnosis.findings) {
-            std::cout << (f.ok ? "[ ok ] " : "[FAIL] ") << EscapeControlBytes(f.what) << '\n';
+            std::cout << (f.unsure ? "[ ?? ] " : f.ok ? "[ ok ] " : "[FAIL] ")
+                      << EscapeControlBytes(f.what) << '\n';
             if (!f.fix.empty()) std::cout << "       fix: " << EscapeControlBytes(f.fix) << '\n';
         }
-        std::cout << (diagnosis.portOpens ? "The port can be opened.\n"
-                                          : "The port cannot be opened.\n");
+        const bool unsure = std::any_of(diagnosis.findings.begin(), diagnosis.findings.end(),
+                                        [](const Finding& f) { return f.unsure; });
+        std::cout << (!diagnosis.portOpens ? "The port cannot be opened.\n"
+                      : unsure ? "The port can be opened, but not everything could be checked "
+                                 "(see ?? above).\n"
+                               : "The port can be opened.\n");
     }
     return diagnosis.portOpens ? kOk : kPortFailed;
 }

@@ -13,7 +13,8 @@ namespace orvane::cli {
 struct Finding {
     bool ok;
     std::string what;
-    std::string fix;  // empty when there is nothing to do
+    std::string fix;      // empty when there is nothing to do
+    bool unsure = false;  // not a fault, but something could not be checked (with `fix` the way)
 };
 
 struct Diagnosis {

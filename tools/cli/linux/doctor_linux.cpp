@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <climits>
@@ -141,6 +142,18 @@ void CheckServices(Diagnosis& d) {
     }
 }
 
+// Whether the kernel counts the device among its ttys (its sysfs node's subsystem is the tty
+// class): /dev/null, a disk or a sound device is not a serial port, whoever holds it.
+bool IsTtyDevice(dev_t device) {
+    const std::string node = "/sys/dev/char/" + std::to_string(major(device)) + ":" +
+                             std::to_string(minor(device)) + "/subsystem";
+    char target[PATH_MAX];
+    const ssize_t n = readlink(node.c_str(), target, sizeof target - 1);
+    if (n <= 0) return true;  // no sysfs to ask: the open says it
+    const std::string subsystem(target, static_cast<size_t>(n));
+    return subsystem.size() >= 4 && subsystem.compare(subsystem.size() - 4, 4, "/tty") == 0;
+}
+
 }  // namespace
 
 Diagnosis Diagnose(const std::string& nameOrPath) {
@@ -183,11 +196,26 @@ Diagnosis Diagnose(const std::string& nameOrPath) {
                               "name the serial device itself (for example /dev/ttyUSB0)"});
         return d;
     }
+    if (!IsTtyDevice(st.st_rdev)) {
+        d.findings.push_back({false, device + " is not a serial device (not a tty)",
+                              "name the serial device itself (for example /dev/ttyUSB0; "
+                              "orvanectl ports lists them)"});
+        return d;
+    }
     CheckAccess(device, st, d);
     CCommPort port;
     d.portOpens = port.Open(*resolved, 9600, 8, TWOSTOPBITS, NOPARITY);
     const bool busy = !d.portOpens && port.LastError() == PortError::kBusy;
-    const std::vector<DeviceHolder> holders = OtherHoldersOf(st.st_rdev);
+    const HolderScan scan = OtherHoldersOf(st.st_rdev);
+    const std::vector<DeviceHolder>& holders = scan.holders;
+    if (scan.unexamined > 0) {
+        d.findings.push_back(
+            {true,
+             UnexaminedText(scan.unexamined) +
+                 ": a program of theirs (ModemManager, gpsd, a terminal program run as root) "
+                 "may hold " + device + " unseen",
+             "run sudo orvanectl doctor to see every program that holds it", true});
+    }
     for (const DeviceHolder& holder : holders) {
         const std::string who = DescribeHolders({holder});
         if (busy) {
@@ -214,7 +242,8 @@ Diagnosis Diagnose(const std::string& nameOrPath) {
 }
 
 const char kPortOptionHelp[] =
-    "COM1..COM50 or a device path such as /dev/ttyUSB0; give it more than once to run on "
+    "COM1..COM255 (any case) or a device path such as /dev/ttyUSB0; give it more than once "
+    "to run on "
     "several ports at once. Without it: the one COM name ORVANE_COM<n> maps, else the one USB "
     "serial bridge present";
 const char kPortListSource[] = "sysfs";
