@@ -22,6 +22,9 @@ QuitSignals::QuitSignals() : m_state(std::make_unique<State>()) {
     sigaddset(&quitSet, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &quitSet, nullptr);
     m_state->fd = ::signalfd(-1, &quitSet, SFD_NONBLOCK | SFD_CLOEXEC);
+    // A closed pipe (standard output or error read by a program that went away) is a failed
+    // write, never the end of the window with its port held.
+    ::signal(SIGPIPE, SIG_IGN);
 }
 
 QuitSignals::~QuitSignals() {

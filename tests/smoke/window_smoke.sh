@@ -114,6 +114,39 @@ for signal in INT TERM HUP; do
     step "SIG$signal during READ: port let go, status $((128 + $(kill -l "$signal")))"
 done
 
+# The same with READ's result box open: the box does not hold the program up. SIGPIPE (a
+# closed pipe the program wrote to) ends nothing: the window stays, then CLOSE ends it.
+for signal in INT TERM HUP PIPE; do
+    log=$work/frames-$RANDOM.log
+    map=$work/controls-$RANDOM.txt
+    rm -f "$work/sim.txt"
+    "$bin/orvane-sim" --no-pace --log "$log" >"$work/sim.txt" 2>&1 &
+    module_pid=$!
+    wait_for "the module's pty" test -s "$work/sim.txt"
+    pty=$(head -n 1 "$work/sim.txt")
+    ORVANE_COM1=$pty "$bin/orvane" --control-map "$map" >"$work/out.txt" 2>&1 &
+    sim_pid=$!
+    wait_for_window
+    click $IDC_BTN_OPEN
+    click $IDC_BTN_READ
+    wait_for "READ's result box" has_box
+    kill -s "$signal" "$sim_pid"
+    if [ "$signal" = PIPE ]; then
+        kill -0 "$sim_pid" || fail "SIGPIPE ended the window"
+        dismiss_box
+        click $IDCANCEL
+        expect_program_end
+        step "SIGPIPE with the box open: the window stayed, CLOSE ended it"
+    else
+        expect_program_end $((128 + $(kill -l "$signal")))
+        port_is_free "$pty" || fail "SIG$signal with the box open left the port held"
+        step "SIG$signal with READ's box open: the box closed, port let go, status $((128 + $(kill -l "$signal")))"
+    fi
+    kill "$module_pid"
+    wait "$module_pid" || true
+    module_pid=
+done
+
 # Without a display: one line that says so, status 1, no core dump.
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/orvane" >"$work/nodisplay.txt" 2>&1 ||
