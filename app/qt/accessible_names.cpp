@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 
+#include "app/qt/status_line_accessible.h"
 #include "res/resource_ids.h"
 
 namespace orvane {
@@ -50,7 +51,9 @@ void NameControlsForScreenReaders(QWidget& dialog, const DialogControls& control
     for (QGroupBox* group : dialog.findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
         group->setAccessibleName(group->title().trimmed());
     }
-    controls.Item(IDC_STATIC_STATUS)->setAccessibleName(QStringLiteral("Status"));
+    if (auto* status = qobject_cast<QLabel*>(controls.Item(IDC_STATIC_STATUS))) {
+        MakeStatusLineAccessible(*status);
+    }
     controls.Item(IDC_PROGRESS)->setAccessibleName(QStringLiteral("Progress"));
     controls.Item(IDC_COMBO_PORT)->setAccessibleDescription(QStringLiteral("Port"));
     controls.Item(IDC_COMBO_BAUD)->setAccessibleDescription(QStringLiteral("Data rate"));
@@ -58,10 +61,6 @@ void NameControlsForScreenReaders(QWidget& dialog, const DialogControls& control
         QStringLiteral("Seven digits in units of 100 Hz"));
     controls.Item(IDC_BTN_CLOSE_PORT)->setAccessibleDescription(QStringLiteral("Close the port"));
     controls.Item(IDCANCEL)->setAccessibleDescription(QStringLiteral("Close the window"));
-}
-
-void SetStatusDescription(QWidget& statusLine, const QString& text) {
-    statusLine.setAccessibleDescription(text);
 }
 
 }  // namespace orvane

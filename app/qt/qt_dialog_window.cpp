@@ -18,6 +18,7 @@
 #include "app/dialog/banner_geometry.h"
 #include "app/qt/about_dlg.h"
 #include "app/qt/accessible_names.h"
+#include "app/qt/status_line_accessible.h"
 #include "app/qt/app_icon.h"
 #include "app/qt/port_tooltips.h"
 #include "platform/event_pump.h"
@@ -149,8 +150,9 @@ void QtDialogWindow::SetItemText(int id, const std::string& text) {
     if (auto* edit = qobject_cast<QLineEdit*>(item)) {
         edit->setText(Latin1(text));  // reports the change at once (textChanged)
     } else if (auto* label = qobject_cast<QLabel*>(item)) {
+        const QString before = label->text();
         label->setText(Latin1(text));
-        SetStatusDescription(*label, Latin1(text));
+        if (id == IDC_STATIC_STATUS) AnnounceStatus(*label, before);
     }
 }
 

@@ -50,7 +50,7 @@ has "push button|CLOSE|Close the window|"
 has_like "^text|Frequency|.*|Frequency$"
 has_like "^combo box|COM1|Port|comport$"
 has_like "^combo box|512|Data rate|baud-rate$"
-has_like "^label|Status|"
+has_like "^status bar|Status|"
 has_like "^progress bar|Progress|"
 has_like "^panel|Connection|"
 has_like "^panel|Setting|"
@@ -60,6 +60,24 @@ unnamed=$(awk -F'|' '$2 == "" && $1 != "filler" && $1 != "list" && $1 != "list i
     $1 != "menu" && $1 != "label"' "$work/tree.txt")
 [ -z "$unnamed" ] || fail "controls with no name: $unnamed"
 step "names, labels and descriptions as a screen reader speaks them"
+
+# The outcome is heard: a WRITE's, and a refused WRITE's, text arrives as inserted text of the
+# status bar, the way a screen reader is told (and the bar's text is the outcome). (A READ's
+# outcome is its box, which a screen reader reads as a dialog.)
+/usr/bin/python3 "$here/atspi_listen.py" "$program" "$work/listening" 60 >"$work/heard.txt" \
+    2>"$work/listen.err" &
+listener=$!
+wait_for "the listener" test -e "$work/listening"
+click $IDC_BTN_WRITE
+heard() { grep -q -- "$1" "$work/heard.txt"; }
+describe_failure() { echo "--- heard"; cat "$work/heard.txt" "$work/listen.err"; }
+wait_for "the WRITE's outcome heard" heard '^status bar|Status|success|success$'
+xdotool mousemove $(centre $IDC_EDIT_FREQ) click --repeat 3 1 type --delay 20 "123"
+click $IDC_BTN_WRITE
+wait_for "the refused WRITE heard" heard '^status bar|Status|<!> Data error|<!> Data error$'
+kill "$listener" 2>/dev/null || true
+wait "$listener" 2>/dev/null || true
+step "each outcome heard as the status bar's new text"
 
 click $IDCANCEL
 expect_program_end

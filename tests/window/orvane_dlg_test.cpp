@@ -439,8 +439,28 @@ private slots:
         QVERIFY(Button(IDC_BTN_READ)->isEnabled());
         QCOMPARE(m_sim->RateCode(), std::string("1"));
         QCOMPARE(m_sim->Frequency(), std::string("4200000"));
-        QCOMPARE(m_dlg->GetDlgItem(IDC_STATIC_STATUS)->accessibleDescription(),
-                 QStringLiteral("success"));
+        QAccessibleInterface* status =
+            QAccessible::queryAccessibleInterface(m_dlg->GetDlgItem(IDC_STATIC_STATUS));
+        QVERIFY(status != nullptr && status->textInterface() != nullptr);
+        QCOMPARE(status->textInterface()->text(0, -1), QStringLiteral("success"));
+        QCOMPARE(status->text(QAccessible::Description), QStringLiteral("success"));
+    }
+
+    // The status line as a screen reader reads it: a status bar named "Status" whose text is
+    // the outcome (the change events are read over AT-SPI in the screen-reader smoke run).
+    void statusLineReadsAsItsText() {
+        StartModule();
+        Open();
+        Edit()->setText(QStringLiteral("457575"));
+        test::ClickAt(Button(IDC_BTN_WRITE));
+        QAccessibleInterface* status =
+            QAccessible::queryAccessibleInterface(m_dlg->GetDlgItem(IDC_STATIC_STATUS));
+        QVERIFY(status != nullptr && status->textInterface() != nullptr);
+        QCOMPARE(status->role(), QAccessible::StatusBar);
+        QCOMPARE(status->text(QAccessible::Name), QStringLiteral("Status"));
+        QCOMPARE(status->textInterface()->text(0, -1), QStringLiteral("<!> Data error"));
+        QCOMPARE(status->textInterface()->characterCount(), 14);
+        QCOMPARE(status->textInterface()->text(4, 8), QStringLiteral("Data"));
     }
 
     void writeOfAShortFrequencyIsRefused() {
@@ -562,7 +582,7 @@ private slots:
         const Node* edit = find(QAccessible::EditableText, QStringLiteral("Frequency"));
         QVERIFY(edit);
         QCOMPARE(edit->labelledBy, QStringLiteral("Frequency"));
-        QVERIFY(find(QAccessible::StaticText, QStringLiteral("Status")));
+        QVERIFY(find(QAccessible::StatusBar, QStringLiteral("Status")));
         QVERIFY(find(QAccessible::ProgressBar, QStringLiteral("Progress")));
         QVERIFY(find(QAccessible::Grouping, QStringLiteral("Connection")));
         QVERIFY(find(QAccessible::Grouping, QStringLiteral("Setting")));
