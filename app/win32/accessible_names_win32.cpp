@@ -13,7 +13,8 @@ namespace {
 struct AccessibleText {
     const wchar_t* name;         // null: the system's
     const wchar_t* description;  // null: the system's
-    bool descriptionIsText;      // the description is the window's text (the status line)
+    bool statusLine;             // the status line: a status bar whose value and description
+                                 // are the window's text
 };
 
 // The system's accessible object of a control with another name and description. Not
@@ -71,11 +72,7 @@ public:
         return m_inner->get_accName(child, name);
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
-        if (IsSelf(child) && m_text.descriptionIsText) {
-            wchar_t text[256] = L"";
-            GetWindowTextW(m_control, text, 256);
-            return Give(text, description);
-        }
+        if (IsSelf(child) && m_text.statusLine) return GiveWindowText(description);
         if (IsSelf(child) && m_text.description != nullptr) {
             return Give(m_text.description, description);
         }
@@ -91,9 +88,16 @@ public:
         return m_inner->get_accChild(child, out);
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
+        if (IsSelf(child) && m_text.statusLine) return GiveWindowText(value);
         return m_inner->get_accValue(child, value);
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
+        if (IsSelf(child) && m_text.statusLine && role != nullptr) {
+            VariantInit(role);
+            role->vt = VT_I4;
+            role->lVal = ROLE_SYSTEM_STATUSBAR;
+            return S_OK;
+        }
         return m_inner->get_accRole(child, role);
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
@@ -149,6 +153,11 @@ private:
         if (out == nullptr) return E_POINTER;
         *out = SysAllocString(text);
         return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+    }
+    HRESULT GiveWindowText(BSTR* out) const {
+        wchar_t text[256] = L"";
+        GetWindowTextW(m_control, text, 256);
+        return Give(text, out);
     }
 
     ULONG m_refs = 1;
@@ -241,7 +250,39 @@ BOOL CALLBACK NameGroupBox(HWND child, LPARAM counter) {
     return TRUE;
 }
 
+// UI Automation's LiveSetting property (uiautomationcoreapi.h; not in MinGW's headers).
+constexpr GUID kLiveSettingProperty = {0xc12bcd8e, 0x2a8e, 0x4950,
+                                       {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
+constexpr long kLivePolite = 1;  // LiveSetting's Polite
+
+// Marks the control a polite live region, as Microsoft's accessibility guidance has it for a
+// Win32 control: IAccPropServices::SetHwndProp with LiveSetting. Where the system has no such
+// service, the value-change event alone is sent.
+void MakeLiveRegion(HWND control) {
+    if (control == nullptr) return;
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IAccPropServices* services = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
+        VARIANT polite;
+        VariantInit(&polite);
+        polite.vt = VT_I4;
+        polite.lVal = kLivePolite;
+        services->SetHwndProp(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                              kLiveSettingProperty, polite);
+        services->Release();
+    }
+    // The apartment stays for the window's life (the annotation lives in it); a thread that
+    // had one already keeps it.
+    (void)com;
+}
+
 }  // namespace
+
+void AnnounceStatusChange(HWND statusLine) {
+    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, statusLine, OBJID_CLIENT, CHILDID_SELF);
+    NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, statusLine, OBJID_CLIENT, CHILDID_SELF);
+}
 
 void NameControlsForScreenReaders(HWND dialog) {
     static const AccessibleText kPort{L"comport", L"Port", false};
@@ -256,6 +297,7 @@ void NameControlsForScreenReaders(HWND dialog) {
     Name(GetDlgItem(dialog, IDC_COMBO_BAUD), kRate);
     Name(GetDlgItem(dialog, IDC_EDIT_FREQ), kFrequency);
     Name(GetDlgItem(dialog, IDC_STATIC_STATUS), kStatus);
+    MakeLiveRegion(GetDlgItem(dialog, IDC_STATIC_STATUS));
     Name(GetDlgItem(dialog, IDC_PROGRESS), kProgress);
     Name(GetDlgItem(dialog, IDC_BTN_CLOSE_PORT), kClosePort);
     Name(GetDlgItem(dialog, IDCANCEL), kCloseWindow);

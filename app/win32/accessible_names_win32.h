@@ -7,7 +7,8 @@
 // it, wrapped to give the name and description below (everything else is the system's):
 // the labels' texts for the combo boxes and the edit, "Status" and "Progress", the group boxes'
 // titles without their padding, and descriptions that tell the two CLOSE buttons apart. The
-// status line's description is its current text. The texts on screen do not change.
+// status line is a status bar named "Status" whose value and description are its current text,
+// and a polite live region. The texts on screen do not change.
 #pragma once
 
 #include <windows.h>
@@ -15,5 +16,8 @@
 namespace orvane {
 
 void NameControlsForScreenReaders(HWND dialog);
+
+// Tells screen readers that the status line's text changed (value change, live region).
+void AnnounceStatusChange(HWND statusLine);
 
 }  // namespace orvane

@@ -399,6 +399,7 @@ std::string Win32DialogWindow::ItemText(int id) {
 
 void Win32DialogWindow::SetItemText(int id, const std::string& text) {
     SetDlgItemTextA(m_hwnd, id, text.c_str());  // an edit reports EN_CHANGE at once
+    if (id == IDC_STATIC_STATUS) AnnounceStatusChange(GetDlgItem(m_hwnd, id));
 }
 
 void Win32DialogWindow::LimitItemText(int id, int characters) {

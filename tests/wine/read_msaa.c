@@ -1,11 +1,19 @@
 /* The Windows window's controls as a screen reader reads them through Microsoft Active
  * Accessibility: for each visible control of the "Orvane V1.0" window, in z-order, one line
  * "role|name|description" (UTF-8). Exits 0 once printed, 1 when the window is not found.
+ *
+ *   read_msaa.exe --status-events SECONDS
+ * listens as a screen reader does (an out-of-context WinEvent hook) for value and live-region
+ * changes of the window's status line (control id 1007) for SECONDS, printing "listening" once
+ * the hook is set and then, for each event, "value|live|role|value text" ("live" for a
+ * live-region change) as read back from the event's object.
  * Test support for tests/wine/window_wine_smoke.sh. */
 #define COBJMACROS
 #include <windows.h>
 #include <oleacc.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 /* IAccessible's interface id, spelled out: the import library's IID_IAccessible is not it. */
 static const IID kAccessible = {0x618736e0, 0x3c3d, 0x11cf,
@@ -54,7 +62,64 @@ static BOOL CALLBACK PrintControl(HWND child, LPARAM unused) {
     return TRUE;
 }
 
-int main(void) {
+static void CALLBACK OnStatusEvent(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object,
+                                   LONG child, DWORD thread, DWORD time) {
+    (void)hook;
+    (void)thread;
+    (void)time;
+    if (window == NULL || GetDlgCtrlID(window) != 1007) return;
+    if (event != EVENT_OBJECT_VALUECHANGE && event != 0x8019 /* LIVEREGIONCHANGED */) return;
+    IAccessible* accessible = NULL;
+    VARIANT item;
+    VariantInit(&item);
+    if (FAILED(AccessibleObjectFromEvent(window, (DWORD)object, (DWORD)child, &accessible,
+                                         &item))) {
+        return;
+    }
+    VARIANT role;
+    VariantInit(&role);
+    wchar_t roleText[64] = L"";
+    if (SUCCEEDED(IAccessible_get_accRole(accessible, item, &role)) && role.vt == VT_I4) {
+        GetRoleTextW((DWORD)role.lVal, roleText, 64);
+    }
+    BSTR value = NULL;
+    IAccessible_get_accValue(accessible, item, &value);
+    fputs(event == EVENT_OBJECT_VALUECHANGE ? "value|" : "live|", stdout);
+    PrintUtf8(roleText);
+    fputs("|", stdout);
+    PrintUtf8(value);
+    fputs("\n", stdout);
+    fflush(stdout);
+    SysFreeString(value);
+    IAccessible_Release(accessible);
+}
+
+static int ListenToStatus(int seconds) {
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_VALUECHANGE, 0x8019, NULL, OnStatusEvent,
+                                         0, 0, WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+    if (hook == NULL) {
+        fprintf(stderr, "read_msaa: SetWinEventHook failed (%lu)\n", GetLastError());
+        return 1;
+    }
+    puts("listening");
+    fflush(stdout);
+    const DWORD end = GetTickCount() + (DWORD)seconds * 1000;
+    for (DWORD now = GetTickCount(); (LONG)(end - now) > 0; now = GetTickCount()) {
+        MsgWaitForMultipleObjects(0, NULL, FALSE, end - now, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    UnhookWinEvent(hook);
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && strcmp(argv[1], "--status-events") == 0) {
+        CoInitialize(NULL);
+        const int status = ListenToStatus(atoi(argv[2]));
+        CoUninitialize();
+        return status;
+    }
     CoInitialize(NULL);
     HWND window = FindWindowA(NULL, "Orvane V1.0");
     if (window == NULL) {

@@ -95,6 +95,24 @@ msaa_has '|Setting|$'
 msaa_has '|CLOSE|Close the port$'
 msaa_has '|CLOSE|Close the window$'
 step "the controls' names and descriptions as a screen reader reads them (MSAA)"
+# Each outcome is heard: the status line's value changes and live-region changes reach a
+# screen reader's hook, and the value read back is the outcome.
+# (Written as it comes: a filter in between would hold the lines back in its buffer.)
+"$ORVANE_WINE" "$build/bin/read_msaa.exe" --status-events 60 </dev/null >"$work/heard.txt" 2>&1 &
+listener=$!
+heard() { tr -d '\r' <"$work/heard.txt" | grep -q -- "$1"; }
+wait_for "the MSAA listener" heard '^listening$'
+click $IDC_BTN_WRITE
+wait_for "the WRITE's outcome heard" heard '^live|status bar|success$'
+wait_for "the WRITE's value change heard" heard '^value|status bar|success$'
+click $IDC_EDIT_FREQ
+xdotool key ctrl+a
+xdotool type --delay 40 123
+click $IDC_BTN_WRITE
+wait_for "the refused WRITE heard" heard '^live|status bar|<!> Data error$'
+kill "$listener" 2>/dev/null || true
+wait "$listener" 2>/dev/null || true
+step "each outcome heard through MSAA: the status bar's value and live-region changes"
 if [ -n "$shot" ]; then
     import -window "$(main_window)" "$shot" || true
 fi
