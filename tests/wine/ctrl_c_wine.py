@@ -109,6 +109,11 @@ def run(name, command, ports, frames, in_all, said):
             got = [received(log) for log in logs]
             if not typed:
                 return f"FAIL {name}: ended before frame {frames}; output: {output!r}"
+            # The Ctrl-C took effect after the aimed wait had ended (a loaded machine stretches
+            # Wine's console delivery past a stage): the case's premise did not hold.
+            if status == 0 or (status == 130 and all(n > in_all for n in got)):
+                return (f"LATE {name}: status {status}, frames {got} (aimed at {in_all} each);"
+                        f" output: {output!r}")
             if status != 130 or any(n != in_all for n in got):
                 return (f"FAIL {name}: status {status} (want 130), frames {got} (want {in_all}"
                         f" each); output: {output!r}")
@@ -137,6 +142,13 @@ for case in CASES:
         print(f"again {case[0]}: a process under Wine aborted in glibc's heap checks: {line}",
               flush=True)
         line = run(*case)
+    for _ in range(2):
+        if not line.startswith("LATE"):
+            break
+        print(f"again {case[0]}: the Ctrl-C came after the aimed wait: {line}", flush=True)
+        line = run(*case)
+    if line.startswith("LATE"):
+        line = "FAIL" + line[4:]
     print(line, flush=True)
     failures += line.startswith("FAIL")
 sys.exit(1 if failures else 0)
