@@ -21,8 +21,9 @@ std::string ReadAtMost(std::istream& in, size_t limit) {
 }
 
 std::string SizeWords(size_t limit) {
-    return limit % (1024 * 1024) == 0 ? std::to_string(limit / (1024 * 1024)) + " MiB"
-                                      : std::to_string(limit) + " bytes";
+    constexpr size_t kMiB = size_t{1024} * 1024;
+    return limit % kMiB == 0 ? std::to_string(limit / kMiB) + " MiB"
+                             : std::to_string(limit) + " bytes";
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 namespace orvane::cli {
 
 // The largest plan the tools take: far more than a line of 255 ports needs.
-inline constexpr size_t kPlanSizeLimit = 1024 * 1024;
+inline constexpr size_t kPlanSizeLimit = size_t{1024} * 1024;
 
 struct BoundedInput {
     std::string text;
