@@ -21,7 +21,7 @@ std::string RecordPathRefusal(const RecordPathFacts& f) {
             std::snprintf(text, sizeof text, "%04o", f.fileMode & 07777);
             return std::string(text);
         }() + "), so the record could be changed behind its back; take the write right of "
-              "others away (chmod o-w) or use another file";
+              "others away (chmod o-w), or give a different file";
     }
     if (!ours && f.folderSticky && f.folderWorldWritable && f.fileUid != f.folderUid) {
         return "belongs to another user (uid " + std::to_string(f.fileUid) +
