@@ -57,13 +57,13 @@ echo "$sent" | grep -q '^01 43 37 31 ' && ok "C7 with the 1200 code" || fail "no
 # 3. Unplug at each stage: the removal, nothing sent after it; then the same name again.
 # stage <name> <frames before the unplug> <orvanectl args...>
 # The emulator's unplug can take longer than a stage on a busy machine: when the program has
-# ended well before the bridge went, the stage was missed, and it is run again (three times at
+# ended well before the bridge went, the stage was missed, and it is run again (five times at
 # most).
 stage() {
     local name=$1 at=$2
     shift 2
     local try status sent_then
-    for try in 1 2 3; do
+    for try in 1 2 3 4 5; do
         local start; start=$(frames)
         ctl --trace "$@" >/tmp/stage.out 2>/tmp/stage.err &
         local program=$!
@@ -72,7 +72,7 @@ stage() {
         unplug || fail "$name: ttyUSB0 is still there after the unplug"
         sent_then=$(frames)
         wait "$program"; status=$?
-        [ "$status" -eq 0 ] && [ "$try" -lt 3 ] || break
+        [ "$status" -eq 0 ] && [ "$try" -lt 5 ] || break
         echo "[$(up)] ($name: the unplug came after the program had ended; again)"
         replug || fail "$name: no ttyUSB0 after the re-plug"
     done

@@ -26,6 +26,16 @@ boxes() { xdotool search --onlyvisible --name '^orvane$' 2>/dev/null | wc -l; }
 # (the emulator's unplug can take a second on a busy machine) may show its result box as well,
 # before or after the removal box: then a second box may come within the READ's last stages,
 # and is dismissed; a third never.
+# dismiss_this_box: Return to the box up now, then wait until that box (by its window id) is
+# gone; another box may come up meanwhile (a READ's box followed by the removal's).
+dismiss_this_box() {
+    local id
+    id=$(box)
+    [ -n "$id" ] || return 1
+    xdotool windowfocus --sync "$id" key Return
+    box_gone() { ! xdotool search --onlyvisible --name '^orvane$' 2>/dev/null | grep -qx "$id"; }
+    wait_for "the message box $id to close" box_gone
+}
 one_removal_box() {
     local late=${2:-0}
     wait_for "the removal box ($1)" has_box
@@ -33,13 +43,13 @@ one_removal_box() {
         [ "$(boxes)" -le 1 ] || fail "$1: a second box beside the first"
         sleep 0.05
     done
-    dismiss_box
+    dismiss_this_box
     local watch=20 i
     [ "$late" -eq 1 ] && watch=100  # the READ's last stages, under emulation
     for i in $(seq "$watch"); do  # a watch for a box that must not come (or, late, may)
         if has_box; then
             [ "$late" -eq 1 ] || fail "$1: a second box"
-            dismiss_box
+            dismiss_this_box
             late=0
         fi
         sleep 0.05
