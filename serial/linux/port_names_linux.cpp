@@ -156,8 +156,6 @@ const char* GetEnv(const PortSystem& system, const char* name) {
     return system.getEnv ? system.getEnv(name) : std::getenv(name);
 }
 
-std::optional<int> ComNumber(std::string_view name) { return ComNameNumber(name); }
-
 }  // namespace
 
 std::vector<PortMapping> ListPortMappings(const PortSystem& system) {
@@ -207,7 +205,7 @@ std::optional<std::string> ResolvePortName(std::string_view nameOrPath,
     if (!nameOrPath.empty() && nameOrPath.front() == '/') {
         return std::string(nameOrPath);
     }
-    if (!ComNumber(nameOrPath)) {
+    if (!ComNameNumber(nameOrPath)) {
         return std::nullopt;
     }
     const std::string name = CanonicalComName(nameOrPath);
@@ -236,7 +234,7 @@ BridgeIdentity IdentifyDevice(const std::string& devicePath, const PortSystem& s
     return {};
 }
 
-bool IsComName(std::string_view name) { return ComNumber(name).has_value(); }
+bool IsComName(std::string_view name) { return ComNameNumber(name).has_value(); }
 
 std::string PortKey(std::string_view nameOrPath, const PortSystem& system) {
     const std::optional<std::string> path = ResolvePortName(nameOrPath, system);

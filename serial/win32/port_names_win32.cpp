@@ -6,7 +6,6 @@
 #include <setupapi.h>
 
 #include <cctype>
-#include <charconv>
 #include <map>
 
 #include "serial/com_name.h"
@@ -14,8 +13,6 @@
 
 namespace orvane {
 namespace {
-
-std::optional<int> ComNumber(std::string_view name) { return ComNameNumber(name); }
 
 // "FTDIBUS\\VID_0403+PID_6001+A10K1234A\\0000" or "USB\\VID_10C4&PID_EA60\\0001": the USB
 // vendor and product ids, and the serial number where the id carries one.
@@ -58,7 +55,7 @@ std::map<int, BridgeIdentity> Identities() {
         const LONG read = RegQueryValueExA(key, "PortName", nullptr, nullptr,
                                            reinterpret_cast<BYTE*>(portName), &size);
         RegCloseKey(key);
-        const auto number = read == ERROR_SUCCESS ? ComNumber(portName) : std::nullopt;
+        const auto number = read == ERROR_SUCCESS ? ComNameNumber(portName) : std::nullopt;
         if (!number) continue;
         BridgeIdentity identity;
         char text[512] = {};
@@ -99,7 +96,7 @@ std::vector<PortMapping> ListPortMappings(const PortSystem&) {
             if (got == ERROR_NO_MORE_ITEMS) break;
             if (got != ERROR_SUCCESS || type != REG_SZ || data[0] == 0) continue;
             PortMapping mapping{data, "\\\\.\\" + std::string(data), "", false, {}};
-            if (const auto number = ComNumber(data)) {
+            if (const auto number = ComNameNumber(data)) {
                 byNumber[*number] = std::move(mapping);
             } else {
                 others[data] = std::move(mapping);
@@ -125,7 +122,7 @@ std::vector<PortMapping> ListPortMappings(const PortSystem&) {
 std::optional<std::string> ResolvePortName(std::string_view nameOrPath, const PortSystem&) {
     std::string_view name = nameOrPath;
     if (name.rfind("\\\\.\\", 0) == 0) name.remove_prefix(4);
-    if (const auto number = ComNumber(name)) {
+    if (const auto number = ComNameNumber(name)) {
         return "\\\\.\\COM" + std::to_string(*number);
     }
     if (nameOrPath.rfind("\\\\.\\", 0) == 0) {
@@ -141,7 +138,7 @@ BridgeIdentity IdentifyDevice(const std::string& devicePath, const PortSystem& s
     return {};
 }
 
-bool IsComName(std::string_view name) { return ComNumber(name).has_value(); }
+bool IsComName(std::string_view name) { return ComNameNumber(name).has_value(); }
 
 std::string PortKey(std::string_view nameOrPath, const PortSystem& system) {
     std::string key(ResolvePortName(nameOrPath, system).value_or(std::string(nameOrPath)));

@@ -72,9 +72,7 @@ click $IDC_BTN_WRITE
 heard() { grep -q -- "$1" "$work/heard.txt"; }
 describe_failure() { echo "--- heard"; cat "$work/heard.txt" "$work/listen.err"; }
 wait_for "the WRITE's outcome heard" heard '^status bar|Status|success|success$'
-click $IDC_EDIT_FREQ
-xdotool key ctrl+a
-xdotool type --delay 40 123
+replace_frequency 123
 click $IDC_BTN_WRITE
 wait_for "the refused WRITE heard" heard '^status bar|Status|<!> Data error|<!> Data error$'
 kill "$listener" 2>/dev/null || true

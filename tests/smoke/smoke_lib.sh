@@ -152,12 +152,17 @@ exercise_read_write() {
 
 # The README's way to enter a frequency: Ctrl+A in the box selects the old value, the seven
 # digits typed replace it, and WRITE programs them (the C7 frame carries F4097400).
+# replace_frequency <text>: the frequency box's text selected with Ctrl+A and typed over.
+replace_frequency() {
+    click $IDC_EDIT_FREQ
+    xdotool key ctrl+a
+    xdotool type --delay 40 "$1"
+}
+
 select_all_and_type() {
     local successes
     successes=$(count "TX $SUCCESS")
-    click $IDC_EDIT_FREQ
-    xdotool key ctrl+a
-    xdotool type --delay 40 4097400
+    replace_frequency 4097400
     click $IDC_BTN_WRITE
     wait_for "the WRITE's SUCCESS" at_least "TX $SUCCESS" $((successes + 1))
     grep -q -- "RX $C7_START.* 46 34 30 39 37 34 30 30 " "$log" ||

@@ -105,9 +105,7 @@ wait_for "the MSAA listener" heard '^listening$'
 click $IDC_BTN_WRITE
 wait_for "the WRITE's outcome heard" heard '^live|status bar|success$'
 wait_for "the WRITE's value change heard" heard '^value|status bar|success$'
-click $IDC_EDIT_FREQ
-xdotool key ctrl+a
-xdotool type --delay 40 123
+replace_frequency 123
 click $IDC_BTN_WRITE
 wait_for "the refused WRITE heard" heard '^live|status bar|<!> Data error$'
 kill "$listener" 2>/dev/null || true

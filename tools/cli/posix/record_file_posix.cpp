@@ -58,7 +58,7 @@ std::vector<RecordPathFacts::Link> LinksOnTheWay(const std::string& path) {
 }
 
 // Why an opened record must not be used (RecordPathRefusal, from what the system says of the
-// file, its folder and the path to it); empty when it may be used.
+// file and its folder; the path to it is looked at before the open); empty when it may be used.
 std::string RecordFileRefusal(int fd, const std::string& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -79,7 +79,7 @@ std::string RecordFileRefusal(int fd, const std::string& path) {
         facts.folderSticky = (dir.st_mode & S_ISVTX) != 0;
         facts.folderWorldWritable = (dir.st_mode & S_IWOTH) != 0;
     }
-    facts.linksOnTheWay = LinksOnTheWay(path);
+    // (The links on the way were looked at before the open.)
     const std::string refusal = RecordPathRefusal(facts);
     return refusal.empty() ? "" : "it " + refusal;
 }
