@@ -11,6 +11,7 @@
 #include "app/qt/orvane_app.h"
 #include "app/qt/qt_dialog_window.h"
 #include "platform/qt/quit_signals.h"
+#include "platform/qt/template_style.h"
 
 namespace {
 
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
         for (const std::string& held : g_held) std::fprintf(stderr, "%s\n", held.c_str());
         g_held.clear();
     }
+    // Before any widget, so that no control pays for a style change on the way to the first
+    // paint.
+    orvane::UseTemplateStyleForApplication();
     if (argc == 3 && std::strcmp(argv[1], "--screenshot") == 0) {
         // For the documentation: the window in its start state, rendered to a PNG file.
         orvane::QtDialogWindow dialog;

@@ -123,7 +123,7 @@ DialogControls BuildDialog(QDialog& dialog, const DialogTemplate& t) {
             auto* combo = static_cast<QComboBox*>(widget);
             const int closed = combo->sizeHint().height();
             combo->setMaxVisibleItems(ComboListRows(rect.height() - closed, combo->fontMetrics()));
-            combo->setStyle(TemplateStyle());  // honours the row count
+            ApplyTemplateStyle(*combo);  // honours the row count
             rect.setHeight(closed);
         }
         if (c.kind == ControlKind::kStaticLeft || c.kind == ControlKind::kStaticCenter) {

@@ -13,7 +13,7 @@ constexpr int kFrameMs = 33;  // about 30 frames a second: smooth to the eye
 }  // namespace
 
 SmoothProgressBar::SmoothProgressBar(QWidget* parent) : QProgressBar(parent) {
-    setStyle(TemplateStyle());  // no synchronous repaint in setValue
+    ApplyTemplateStyle(*this);  // no synchronous repaint in setValue
     setTextVisible(false);
     // Every pixel is painted here: nothing beneath needs painting when the bar moves.
     setAttribute(Qt::WA_OpaquePaintEvent);

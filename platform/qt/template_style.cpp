@@ -1,6 +1,8 @@
 #include "platform/qt/template_style.h"
 
+#include <QApplication>
 #include <QProxyStyle>
+#include <QWidget>
 
 namespace orvane {
 namespace {
@@ -24,12 +26,20 @@ public:
     }
 };
 
-}  // namespace
-
-QStyle* TemplateStyle() {
-    // Made once and kept: widgets refer to their style until the program ends.
+QStyle* SharedTemplateStyle() {
+    // Made once and kept: widgets that were given it refer to it until the program ends.
     static QStyle* const style = new TemplateProxyStyle;
     return style;
+}
+
+}  // namespace
+
+void UseTemplateStyleForApplication() { QApplication::setStyle(new TemplateProxyStyle); }
+
+void ApplyTemplateStyle(QWidget& widget) {
+    if (dynamic_cast<const TemplateProxyStyle*>(widget.style()) == nullptr) {
+        widget.setStyle(SharedTemplateStyle());
+    }
 }
 
 }  // namespace orvane

@@ -4,13 +4,23 @@
 //     of dropping the whole list over the screen (SH_ComboBox_Popup off).
 //   - A progress bar never repaints synchronously when its value changes (a chunk wider than
 //     any bar); platform/qt/smooth_progress_bar.h paints it from the event loop instead.
-// One instance for the program's life. User-interface thread.
+// User-interface thread.
+//
+// A program makes it the application's style once, right after its QApplication and before
+// any widget (UseTemplateStyleForApplication): every control then has it from its creation.
+// Where a program has not (tests, tools), a control gets it on its own (ApplyTemplateStyle),
+// which costs a style change: for a drop-down list that builds its list view at once.
 #pragma once
 
 class QStyle;
+class QWidget;
 
 namespace orvane {
 
-QStyle* TemplateStyle();
+// Makes a new instance the application's style; QApplication owns it from then on.
+void UseTemplateStyleForApplication();
+
+// Gives `widget` the template style unless the style it has already follows it.
+void ApplyTemplateStyle(QWidget& widget);
 
 }  // namespace orvane

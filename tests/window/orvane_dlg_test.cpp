@@ -26,6 +26,7 @@
 #include "platform/qt/dialog_builder.h"
 #include "platform/event_pump.h"
 #include "platform/qt/edit_limit_cue.h"
+#include "platform/qt/template_style.h"
 #include "exchange/paced_wait.h"
 #include "res/resource_ids.h"
 #include "tests/window/fake_removal_monitor.h"
@@ -197,8 +198,26 @@ private slots:
         }
     }
 
+    // The program makes the template style the application's before its window exists (no
+    // control then pays for a style change); a dialog built without that gives each control
+    // the style itself. The list drops down the same either way. (The second row leaves the
+    // template style as the application's for the tests after it, as the program runs.)
+    void portListDropsDownToTheTemplatesHeightWithAScrollBar_data() {
+        QTest::addColumn<bool>("applicationStyle");
+        QTest::newRow("each control given the style") << false;
+        QTest::newRow("the application's style") << true;
+    }
     void portListDropsDownToTheTemplatesHeightWithAScrollBar() {
+        QFETCH(bool, applicationStyle);
+        if (applicationStyle) {
+            m_dlg.reset();
+            UseTemplateStyleForApplication();
+            m_dlg = std::make_unique<QtDialogWindow>(m_removals->Factory());
+            m_dlg->show();
+            QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+        }
         QComboBox* combo = m_dlg->m_cbPort;
+        QCOMPARE(combo->testAttribute(Qt::WA_SetStyle), !applicationStyle);
         test::ClickAt(combo);
         QAbstractItemView* list = combo->view();
         QTRY_VERIFY(list->isVisible());
