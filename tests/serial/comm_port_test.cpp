@@ -132,7 +132,7 @@ TEST_F(CommPort, LineHeldOpenByAnotherProgramIsRefusedAndNamed) {
     kill(other, SIGKILL);
     waitpid(other, nullptr, 0);
     EXPECT_TRUE(OpenLine(port, m_sim->SlavePath())) << "refused after the other program ended";
-    EXPECT_TRUE(port.LastErrorDetail().empty());
+    EXPECT_TRUE(port.LastErrorDetail().empty()) << port.LastErrorDetail();
 }
 
 // TIOCEXCL keeps other users out (root is exempt from it, flock binds root too).

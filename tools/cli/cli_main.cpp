@@ -6,7 +6,6 @@
 // cannot be kept; 3 the port could not be opened, or the device went away during the exchange
 // (doctor: 0 when the port can be opened, 3 otherwise); 128 + the signal (130, 143, 129) after
 // an interrupt, once every port is closed. With several ports: the highest of theirs.
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +24,7 @@
 #include "tools/cli/bounded_input.h"
 #include "tools/cli/cli_front_end.h"
 #include "tools/cli/cli_options.h"
+#include "tools/cli/command_line.h"
 #include "tools/cli/default_port.h"
 #include "tools/cli/doctor.h"
 #include "tools/cli/interrupt.h"
@@ -264,136 +264,26 @@ int CheckOutput(int status) {
     return status == kOk ? kModuleFailed : status;
 }
 
-// What CLI11 refused, in our words, when it is a word the user typed: an unknown option, an
-// unknown command, or an argument a command does not take. Empty for any other error.
-std::string RefusedWord(const CLI::App& app) {
-    for (const std::string& extra : app.remaining(true)) {
-        if (extra.empty()) continue;
-        if (extra[0] == '-') {
-            const std::string name = extra.substr(0, extra.find('='));
-            if (app.get_subcommands().empty()) {
-                return "unknown option \"" + EscapeControlBytes(name) + "\" (--help lists them)";
-            }
-            return "unknown option \"" + EscapeControlBytes(name) + "\" for " +
-                   app.get_subcommands().front()->get_name() + " (--help lists its options)";
-        }
-        if (app.get_subcommands().empty()) {
-            return "unknown command \"" + EscapeControlBytes(extra) +
-                   "\" (read, write, station, ports, doctor; --help lists them)";
-        }
-        return "unexpected argument \"" + EscapeControlBytes(extra) + "\" for " +
-               app.get_subcommands().front()->get_name() + " (--help lists its options)";
-    }
-    return "";
-}
-
 int Main(int argc, char** argv) {
     PrepareProcessSignals();
     orvane::InitFrameMarks();
 
-    CLI::App app{"orvanectl: read and program an RF module's data rate and frequency",
-                 "orvanectl"};
-    app.set_version_flag("--version", "orvanectl 1.0.0");
-    app.require_subcommand(1);
-    Options options;
-    app.add_option("--port", options.ports, kPortOptionHelp)->expected(1)->take_all();
-    app.add_flag("--json", options.json,
-                 "print JSON lines instead of text: one object per operation, then a summary "
-                 "with several ports (docs/orvane-operation.schema.json)");
-    app.add_flag("--trace", options.trace,
-                 "print every frame sent and chunk received, as hex with times, on stderr");
-    auto* recordOption = app.add_option("--record", options.record,
-                   "append two JSON lines for every operation to FILE, the first before "
-                   "anything is sent (shared safely by several orvanectl; a plain file only)");
-    app.add_flag("--worker", options.worker)->group("");  // one port of a multi-port run
-    app.add_option("--run-id", options.runId)->group("");  // the parent's run
-    app.add_option("--label", options.label)->group("");   // the plan's label for the port
-    auto* read = app.add_subcommand("read", "read the module's data rate and frequency");
-    auto* write = app.add_subcommand("write", "write a data rate and frequency into the module, "
-                                              "then read them back to verify");
-    auto* station = app.add_subcommand(
-        "station", "program module after module on bridges that stay connected: wait for a "
-                   "module, WRITE and verify, wait until it is pulled out, and so on");
-    bool noVerify = false;
-    std::vector<CLI::Option*> planOptions;
-    for (CLI::App* sub : {write, station}) {
-        auto* rate = sub->add_option("--rate", options.rate, "over-the-air data rate")
-                         ->check(CLI::IsMember({"512", "1200"}));
-        auto* freq = sub->add_option("--freq", options.frequency,
-                                     "seven digits in units of 100 Hz (4575750 = 457.5750 MHz)");
-        auto* plan = sub->add_option(
-            "--plan", options.plan,
-            "a CSV file with a header port,rate,freq[,label] and one line per port, instead "
-            "of --port, --rate and --freq (- reads standard input)");
-        plan->excludes(rate)->excludes(freq);
-        planOptions.push_back(plan);
+    CommandLine line = ParseCommandLine(std::vector<std::string>(argv, argv + argc));
+    if (!line.run) {
+        std::cout << line.out;
+        std::cerr << line.err;
+        return line.exitStatus;
     }
-    write->add_flag("--no-verify", noVerify, "do not read the values back after the WRITE");
-    write->add_flag("--read-first", options.readFirst,
-                    "read the module's values before the WRITE and record them");
-    station->add_option("--modules", options.modules,
-                        "stop after this many modules on each port (default: never)")
-        ->check(CLI::PositiveNumber);
-    auto* ports = app.add_subcommand("ports", "list the COM names and the devices they map to");
-    auto* doctor = app.add_subcommand(
-        "doctor", "explain why the port will not open, with the fix for each finding");
-    // Global options may also follow the subcommand.
-    for (CLI::App* sub : {read, write, station, ports, doctor}) sub->fallthrough();
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        if (const std::string refused = RefusedWord(app); !refused.empty()) {
-            std::cerr << "orvanectl: " << refused << '\n';
-            return kBadInput;
-        }
-        // CLI11's own words may quote what was typed: passed through the same escaping.
-        std::ostringstream out, err;
-        const int code = app.exit(error, out, err);
-        std::cout << out.str();
-        std::istringstream lines(err.str());
-        for (std::string line; std::getline(lines, line);) {
-            std::cerr << EscapeControlBytes(line) << '\n';
-        }
-        return code == 0 ? kOk : kBadInput;
-    }
-    options.verify = !noVerify;
-    // An option given with an empty value (a script's unset variable) names no file: refused,
-    // rather than taken as not given (a run without its record, or without its plan).
-    if (recordOption->count() > 0 && options.record.empty()) {
-        std::cerr << "orvanectl: --record names no file (an empty value); nothing was sent\n";
-        return kBadInput;
-    }
-    for (const CLI::Option* plan : planOptions) {
-        if (plan->count() > 0 && options.plan.empty()) {
-            std::cerr << "orvanectl: --plan names no file (an empty value); nothing was sent\n";
-            return kBadInput;
-        }
-    }
+    Options& options = line.options;
     if (options.worker) TakeInterruptsFromParent();
-    const bool exchange = *read || *write || *station;
+    const bool exchange =
+        options.command == "read" || options.command == "write" || options.command == "station";
     if (exchange && !options.worker) HoldConsoleForExchanges();
-    if ((*write || *station) && options.plan.empty() &&
-        (options.rate.empty() || options.frequency.empty())) {
-        std::cerr << "orvanectl: give --rate and --freq, or --plan FILE\n";
-        return kBadInput;
-    }
-    if (!options.plan.empty() && !options.ports.empty()) {
-        std::cerr << "orvanectl: the plan names the ports; give --port or --plan, not both\n";
-        return kBadInput;
-    }
-    // doctor explains a port that is none itself, with the fix.
-    for (const std::string& port : *doctor ? std::vector<std::string>{} : options.ports) {
-        if (const std::string problem = PortArgumentProblem(port); !problem.empty()) {
-            std::cerr << "orvanectl: " << problem << std::endl;
-            return kBadInput;
-        }
-    }
-    if (options.ports.empty() && options.plan.empty() && (exchange || *doctor)) {
-        const std::string command = *read      ? "read"
-                                    : *write   ? "write ..."
-                                    : *station ? "station ..."
-                                               : "doctor";
+    if (options.ports.empty() && options.plan.empty() &&
+        (exchange || options.command == "doctor")) {
+        const std::string command = options.command == "write"     ? "write ..."
+                                    : options.command == "station" ? "station ..."
+                                                                   : options.command;
         const DefaultPort choice = ChooseDefaultPort(ListPortMappings(), command);
         if (!choice.port) {
             std::cerr << "orvanectl: " << choice.message << std::endl;
@@ -403,13 +293,10 @@ int Main(int argc, char** argv) {
     }
     int status = kOk;
     if (exchange) {
-        options.command = *read ? "read" : *write ? "write" : "station";
         status = RunExchange(options);
-    } else if (*doctor) {
-        options.command = "doctor";
+    } else if (options.command == "doctor") {
         status = RunDoctor(options);
     } else {
-        options.command = "ports";
         status = RunPorts(options);
     }
     return CheckOutput(status);
