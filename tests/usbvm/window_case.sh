@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Inside the guest: the window on its own Xvfb display, its COM1 the USB bridge, clicked
-# through X. The bridge pulled out while the port is idle, during READ and during WRITE, and
+# Inside the guest: the window on its own Xvfb display, its COM1 the USB bridge ($BRIDGE_TTY,
+# tests/usbvm/guest_lib.sh), clicked through X. The bridge pulled out while the port is idle, during READ and during WRITE, and
 # the other bridge pulled out while the port is open: each time one removal box (the udev
 # notice and the port's hang-up may both come), then the disconnected state (a click on OPEN
 # opens the port again and READ works). Exits non-zero on the first failure.
@@ -11,11 +11,11 @@ on_own_display "$0" "$@"
 bin=$ORVANE_BIN
 sim_pid=
 smoke_scratch sim_pid
-log=/mnt/frames.log
+log=$FRAMES_LOG
 map=$work/controls.txt
 wait_seconds=60  # the guest runs under emulation
 
-ORVANE_COM1=/dev/ttyUSB0 "$bin/orvane" --control-map "$map" >"$work/out.txt" 2>&1 &
+ORVANE_COM1=$BRIDGE_TTY "$bin/orvane" --control-map "$map" >"$work/out.txt" 2>&1 &
 sim_pid=$!  # the program itself
 wait_for_window
 click $IDC_BTN_OPEN
@@ -80,11 +80,11 @@ describe_failure() {
         echo "$w $(xdotool getwindowname "$w" 2>/dev/null)"
     done
     echo "--- the bridge"
-    ls -l /dev/ttyUSB* 2>&1 || true
+    ls -l "$BRIDGE_TTY" 2>&1 || true
     echo "--- who holds it"
     local p
     for p in /proc/[0-9]*; do
-        ls -l "$p/fd" 2>/dev/null | grep -q ttyUSB && echo "${p#/proc/} $(cat "$p/comm" 2>/dev/null)"
+        ls -l "$p/fd" 2>/dev/null | grep -q "${BRIDGE_TTY#/dev/}" && echo "${p#/proc/} $(cat "$p/comm" 2>/dev/null)"
     done
     return 0
 }
@@ -116,11 +116,14 @@ removal_during "during READ" $IDC_BTN_READ "$PORT_Q"
 removal_during "during WRITE" $IDC_BTN_WRITE "$COMMPASS_Q"
 
 # Any USB device that goes counts as the removal (the watch does not ask which device it
-# was): the other bridge pulled out while our port is open closes it the same way.
-unplug bridge2 || fail "the other bridge did not go"
-one_removal_box "the other bridge"
-open_and_read "the other bridge"
-step "the other bridge pulled out: one box, the port closed; OPEN and READ work"
+# was): the other bridge pulled out while our port is open closes it the same way. (QEMU's
+# bridges only: the software bus has one.)
+if [ "$BRIDGE_KIND" = qemu ]; then
+    unplug bridge2 || fail "the other bridge did not go"
+    one_removal_box "the other bridge"
+    open_and_read "the other bridge"
+    step "the other bridge pulled out: one box, the port closed; OPEN and READ work"
+fi
 
 click $IDCANCEL
 expect_program_end
