@@ -7,11 +7,20 @@
 #                     machine's / read-only under a tmpfs overlay, the unpacked packages (the
 #                     kernel's modules, udev) over it, and runs /mnt/share/guest_main
 #   <dir>/layer       the unpacked packages, usr-merged, for the guest's root
-# Done once; a second run finds <dir>/ready and does nothing.
+# Done once; a second run finds <dir>/ready and does nothing (but put a changed init into the
+# initramfs).
 #   make_guest.sh <dir>
 set -euo pipefail
 dir=$(mkdir -p "$1" && cd "$1" && pwd)
-[ -f "$dir/ready" ] && exit 0
+init_script=$(dirname "$0")/guest_init.sh
+if [ -f "$dir/ready" ]; then
+    if ! cmp -s "$init_script" "$dir/initramfs/init"; then
+        cp "$init_script" "$dir/initramfs/init"
+        (cd "$dir/initramfs" && find . | "$dir/initramfs/bin/busybox" cpio -o -H newc 2>/dev/null |
+            gzip -1 >"$dir/initrd")
+    fi
+    exit 0
+fi
 rm -rf "$dir/debs" "$dir/layer" "$dir/initramfs"
 mkdir -p "$dir/debs" "$dir/layer" "$dir/initramfs"
 
@@ -51,7 +60,7 @@ done | awk '!seen[$0]++' | while read -r path; do
     cp "$moddir/$path" "$init/modules/"
     basename "$path" >>"$init/modules.list"
 done
-cp "$(dirname "$0")/guest_init.sh" "$init/init"
+cp "$init_script" "$init/init"
 chmod +x "$init/init"
 (cd "$init" && find . | "$init/bin/busybox" cpio -o -H newc 2>/dev/null | gzip -1 >"$dir/initrd")
 cp "$dir/layer/boot/vmlinuz-$kver" "$dir/vmlinuz"

@@ -27,7 +27,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d"
 work=$(mktemp -d)
 cleanup() {
-    for prefix in "$work"/prefix-*; do
+    for prefix in "$work"/prefix-* "$work"/template-*; do
         [ -d "$prefix" ] && WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
     done
     rm -rf "$work"
@@ -59,8 +59,30 @@ snapshot() {
     wineserver -w  # the registry is saved when the server ends
     grep -il orvane "$WINEPREFIX"/*.reg || true
 }
+# entry <key>: the key's values as reg prints them, in one Wine start; field <name>: one of
+# them from the last entry read.
+entry() {
+    entry_text=$("$ORVANE_WINE" reg query "$1" /reg:64 2>/dev/null | tr -d '\r')
+}
 field() {
-    "$ORVANE_WINE" reg query "$1" /v "$2" /reg:64 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z]* *//p"
+    sed -n "s/^ *$1 *REG_[A-Z]* *//p" <<<"$entry_text"
+}
+
+# fresh_prefix <arch>: WINEPREFIX made as a new one of that width. The first is made by
+# wineboot, once; later ones are copies of it (hard links, the registry copied whole: Wine
+# replaces a program's files rather than writing into them, but it rewrites its registry).
+fresh_prefix() {
+    local template=$work/template-$1
+    if [ ! -d "$template" ]; then
+        WINEPREFIX=$template WINEARCH=win$1 "$ORVANE_WINE" wineboot -i >/dev/null 2>&1
+        WINEPREFIX=$template wineserver -w
+    fi
+    rm -rf "$WINEPREFIX"
+    cp -al "$template" "$WINEPREFIX"
+    local reg
+    for reg in "$template"/*.reg; do
+        cp --remove-destination "$reg" "$WINEPREFIX/"
+    done
 }
 
 # check_install <arch> <mode> <expected dir (Windows)> <PE type> [parent-exists]
@@ -72,9 +94,7 @@ check_install() {
     # A 64-bit prefix and its programs through the 64-bit loader; a 32-bit one through the
     # 32-bit loader.
     if [ "$arch" = 64 ]; then orvane_use_wine x86_64; else orvane_use_wine i686; fi
-    rm -rf "$WINEPREFIX"
-    WINEARCH=win$arch "$ORVANE_WINE" wineboot -i >/dev/null 2>&1
-    wineserver -w
+    fresh_prefix "$arch"
     [ -z "$parent_exists" ] || mkdir -p "$(dirname "$(orvane_winepath -u "$dir")")"
     local before
     before=$(snapshot)
@@ -89,15 +109,16 @@ check_install() {
     local hive=HKCU
     [ "$mode" = AllUsers ] && hive=HKLM
     local k=${key/HKLM/$hive}
-    [ "$(field "$k" DisplayName)" = Orvane ] || fail "$mode: DisplayName"
-    [ "$(field "$k" DisplayVersion)" = 1.0.0 ] || fail "$mode: DisplayVersion"
-    [ -n "$(field "$k" Publisher)" ] || fail "$mode: Publisher"
-    [ "$(field "$k" DisplayIcon)" = "$dir\\orvane.exe,0" ] || fail "$mode: DisplayIcon"
-    [ "$(field "$k" InstallLocation)" = "$dir" ] || fail "$mode: InstallLocation"
-    [ -n "$(field "$k" EstimatedSize)" ] || fail "$mode: EstimatedSize"
+    entry "$k"
+    [ "$(field DisplayName)" = Orvane ] || fail "$mode: DisplayName"
+    [ "$(field DisplayVersion)" = 1.0.0 ] || fail "$mode: DisplayVersion"
+    [ -n "$(field Publisher)" ] || fail "$mode: Publisher"
+    [ "$(field DisplayIcon)" = "$dir\\orvane.exe,0" ] || fail "$mode: DisplayIcon"
+    [ "$(field InstallLocation)" = "$dir" ] || fail "$mode: InstallLocation"
+    [ -n "$(field EstimatedSize)" ] || fail "$mode: EstimatedSize"
     local uninstall quiet
-    uninstall=$(field "$k" UninstallString)
-    quiet=$(field "$k" QuietUninstallString)
+    uninstall=$(field UninstallString)
+    quiet=$(field QuietUninstallString)
     [ -n "$uninstall" ] && [ -n "$quiet" ] || fail "$mode: the uninstall strings"
     step "$arch-bit Windows, $mode: installed in $dir ($pe), Apps entry complete"
 
@@ -116,7 +137,8 @@ check_install() {
     [ "$status" -ne 0 ] || fail "$mode: a silent reinstall while orvane.exe runs reported success"
     run_line "$quiet" && fail "$mode: a silent uninstall while orvane.exe runs reported success"
     [ "$(stat -c '%Y %s' "$unix_dir"/*)" = "$stamp" ] || fail "$mode: a refused step changed files"
-    [ "$(field "$k" DisplayName)" = Orvane ] || fail "$mode: a refused uninstall left no Apps entry"
+    entry "$k"
+    [ "$(field DisplayName)" = Orvane ] || fail "$mode: a refused uninstall left no Apps entry"
     step "$arch-bit Windows, $mode: while orvane.exe runs, reinstall ($status) and uninstall refuse"
     xdotool search --onlyvisible --name '^Orvane V1\.0$' windowclose >/dev/null 2>&1 || true
     kill "$program" 2>/dev/null || true

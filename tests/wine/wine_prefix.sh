@@ -20,11 +20,17 @@ start)
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         "$ORVANE_WINE" wineboot -i >>"$log" 2>&1
         # COM1 to COM9 are links of our own, re-pointed at each simulated module's pty; COM57
-        # stands for a bench PC's high-numbered bridge.
-        for n in 1 2 3 4 5 6 7 8 9 57; do
-            "$ORVANE_WINE" reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /t REG_SZ \
-                /d "$build/wine/ttyCOM$n" /f >>"$log" 2>&1
-        done
+        # stands for a bench PC's high-numbered bridge. One import: each Wine start is slow
+        # where Wine runs under emulation.
+        ports=$build/wine/ports.reg
+        {
+            printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+            printf '[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\r\n'
+            for n in 1 2 3 4 5 6 7 8 9 57; do
+                printf '"COM%s"="%s"\r\n' "$n" "$build/wine/ttyCOM$n"
+            done
+        } >"$ports"
+        "$ORVANE_WINE" reg import "Z:${ports//\//\\}" >>"$log" 2>&1  # Z: is /
 
         wineserver -k >>"$log" 2>&1 || true
         wineserver -w >>"$log" 2>&1 || true
