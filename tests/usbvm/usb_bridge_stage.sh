@@ -33,48 +33,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# share <name> <cases script>: the guest's shared folder, with its main and its cases.
-share() {
-    local dir=$work/$1
-    mkdir -p "$dir"
-    cp "$here/guest_main.sh" "$dir/guest_main"
-    {
-        echo "export ORVANE_BIN='$bin'"
-        echo "export ORVANE_DEB='${deb:-}'"
-        echo "export ORVANE_SRC='$src'"
-        echo ". '$here/$2'"
-    } >"$dir/cases"
-    echo "$dir"
-}
-
-# boot <share> [QEMU options...]: one guest (one vCPU boots fastest under emulation; the
-# extracted kernel, quiet, no mitigations) until it powers off.
-boot() {
-    local dir=$1
-    shift
-    timeout --foreground 900 qemu-system-x86_64 -machine q35 -m 768 -smp 1 -nographic \
-        -no-reboot -kernel "$guest/vmlinuz" -initrd "$guest/initrd" \
-        -append "console=ttyS0 quiet loglevel=3 mitigations=off panic=-1" \
-        -virtfs local,path=/,mount_tag=host,security_model=none,readonly=on,multidevs=remap \
-        -virtfs local,path="$guest/layer",mount_tag=layer,security_model=none,readonly=on \
-        -virtfs local,path="$dir",mount_tag=share,security_model=none \
-        "$@" >"$dir/qemu.txt" 2>&1 || echo "QEMU ended with status $?" >>"$dir/qemu.txt"
-}
-
-# report <name> <share>: the guest's cases and its status (1 when it ran none).
-report() {
-    echo "=== usb bridges, $1"
-    if [ -f "$2/out.txt" ]; then
-        cat "$2/out.txt"
-        return "$(cat "$2/status" 2>/dev/null || echo 1)"
-    fi
-    echo "usb bridge stage ($1): the guest ran no cases"
-    tail -20 "$2/qemu.txt"
-    return 1
-}
+source "$here/host_lib.sh"
 
 # QEMU's FTDI bridges: their modules on this machine, the monitor relay.
-ftdi=$(share qemu cases.sh)
+ftdi=$work/qemu
+guest_share "$ftdi" cases.sh "ORVANE_BIN=$bin" "ORVANE_DEB=${deb:-}" "ORVANE_SRC=$src"
 "$bin/orvane-sim" --no-pace --log "$ftdi/frames.log" >"$work/sim.txt" 2>&1 &
 helpers+=($!)
 "$bin/orvane-sim" --no-pace >"$work/other.txt" 2>&1 &
@@ -82,7 +45,7 @@ helpers+=($!)
 until [ -s "$work/sim.txt" ] && [ -s "$work/other.txt" ]; do sleep 0.05; done
 python3 "$here/monitor_relay.py" "$work/monitor.sock" "$ftdi" &
 helpers+=($!)
-boot "$ftdi" -device qemu-xhci,id=xhci \
+guest_boot "$ftdi" 768 256m -device qemu-xhci,id=xhci \
     -chardev serial,path="$(head -n 1 "$work/sim.txt")",id=line \
     -device usb-serial,id=bridge,bus=xhci.0,chardev=line,port=1,serial=ORV0001 \
     -chardev serial,path="$(head -n 1 "$work/other.txt")",id=other \
@@ -90,12 +53,13 @@ boot "$ftdi" -device qemu-xhci,id=xhci \
     -monitor unix:"$work/monitor.sock",server=on,wait=off &
 ftdi_guest=$!
 
-chips=$(share chips chip_cases.sh)
-boot "$chips" &
+chips=$work/chips
+guest_share "$chips" chip_cases.sh "ORVANE_BIN=$bin" "ORVANE_SRC=$src"
+guest_boot "$chips" 768 256m &
 chips_guest=$!
 
 wait "$ftdi_guest" "$chips_guest"
 failed=0
-report "QEMU's FTDI bridge" "$ftdi" || failed=$((failed + $?))
-report "CDC-ACM, CH340, CP2102, PL2303" "$chips" || failed=$((failed + $?))
+guest_report "usb bridges, QEMU's FTDI bridge" "$ftdi" || failed=$((failed + $?))
+guest_report "usb bridges, CDC-ACM, CH340, CP2102, PL2303" "$chips" || failed=$((failed + $?))
 exit "$failed"

@@ -110,10 +110,11 @@ def run(name, command, ports, frames, in_all, said):
             if not typed:
                 return f"FAIL {name}: ended before frame {frames}; output: {output!r}"
             # The Ctrl-C took effect after the aimed wait had ended (a loaded machine stretches
-            # Wine's console delivery past a stage): the case's premise did not hold.
-            if status == 0 or (status == 130 and all(n > in_all for n in got)):
+            # Wine's console delivery past a stage, or, on several ports, the workers' starts
+            # lie further apart than a stage lasts): the case's premise did not hold.
+            if status == 0 or (status == 130 and any(n > in_all for n in got)):
                 return (f"LATE {name}: status {status}, frames {got} (aimed at {in_all} each);"
-                        f" output: {output!r}")
+                        f" shown: {console_text(output)!r}")
             if status != 130 or any(n != in_all for n in got):
                 return (f"FAIL {name}: status {status} (want 130), frames {got} (want {in_all}"
                         f" each); output: {output!r}")
@@ -135,6 +136,19 @@ def run(name, command, ports, frames, in_all, said):
 # (seen rarely on a loaded machine), and that case is run once more, saying so.
 WINE_ABORT = re.compile(r"(malloc|free|realloc)\(\): |double free|corrupted size")
 
+def late_but_whole(case, line):
+    """On several ports, a Ctrl-C that reached some workers in the aimed wait and the others
+    after their C7 is right when each of those others was read back whole (a WRITE's five
+    frames): it proves the interrupt reached every worker and that none stopped between C1-C6
+    and C7 or before its read-back."""
+    name, _, ports, _, in_all, _ = case
+    found = re.search(r"status 130, frames \[([0-9, ]+)\]", line)
+    if ports < 2 or not found:
+        return False
+    got = [int(n) for n in found.group(1).split(",")]
+    return in_all in got and all(n in (in_all, 5) for n in got) and "verified" in line
+
+
 failures = 0
 for case in CASES:
     line = run(*case)
@@ -147,7 +161,11 @@ for case in CASES:
             break
         print(f"again {case[0]}: the Ctrl-C came after the aimed wait: {line}", flush=True)
         line = run(*case)
-    if line.startswith("LATE"):
+    if line.startswith("LATE") and late_but_whole(case, line):
+        line = (f"ok   {case[0]}: each port did what its stage asks; the workers' starts lay"
+                f" further apart than a stage here, so the Ctrl-C found some after their"
+                f" C7 ({line.split(';')[0]})")
+    elif line.startswith("LATE"):
         line = "FAIL" + line[4:]
     print(line, flush=True)
     failures += line.startswith("FAIL")

@@ -121,13 +121,15 @@ about() { xdotool search --onlyvisible --name '^Orvane 정보$' 2>/dev/null | he
 about_up() {
     local shown; shown=$(windows_shown)
     xdotool windowfocus --sync "$(main_window)" key alt+space
-    local deadline=$((SECONDS + 3))
+    # Bounds that a Wine under emulation meets too (the 32-bit programs run in a guest on a
+    # machine without 32-bit support).
+    local deadline=$((SECONDS + 20))
     until [ "$(windows_shown)" -gt "$shown" ]; do  # the menu takes keys once it is up
         [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.05
     done
     xdotool key Up Return
-    deadline=$((SECONDS + 3))
+    deadline=$((SECONDS + 20))
     until [ -n "$(about)" ]; do
         [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.05
