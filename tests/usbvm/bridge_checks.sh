@@ -1,6 +1,7 @@
 # Sourced by the guest's case scripts after guest_lib.sh: the checks every bridge gets, on
-# $BRIDGE_TTY with the module double whose frames are in $FRAMES_LOG. The script that sources
-# it gives bin (the programs), ok and fail (which count failures) and up (the guest's uptime).
+# $BRIDGE_TTY with the module double whose frames are in $FRAMES_LOG, the programs in
+# $ORVANE_BIN. ok and fail print a case's result with the guest's uptime; fail counts it in
+# $failures.
 #   check_exchanges <bridge> [write options...]  READ, then WRITE with its read-back: frames
 #                                                byte-exact at the module, C7 with the 1200 code
 #   check_unplugs <bridge>                       the bridge pulled out at each wait of READ and
@@ -8,6 +9,11 @@
 #                                                after; back under the same name, READ works
 #   check_permissions <bridge>                   a user in dialout reads, a second opener is
 #                                                refused, a user outside dialout is told the fix
+bin=$ORVANE_BIN
+failures=0
+up() { cut -d' ' -f1 /proc/uptime; }
+ok() { echo "[$(up)] ok: $*"; }
+fail() { echo "[$(up)] FAIL: $*"; failures=$((failures + 1)); }
 ctl() { "$bin/orvanectl" --port "$BRIDGE_TTY" "$@"; }
 
 check_exchanges() {

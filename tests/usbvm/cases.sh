@@ -5,12 +5,6 @@
 # $ORVANE_DEB (the Debian package), the sources in $ORVANE_SRC. Each case prints "ok: ..." or "FAIL: ..."; the exit status
 # is the number of failures.
 set -u
-bin=$ORVANE_BIN
-failures=0
-# Each line carries the guest's uptime, in seconds.
-up() { cut -d' ' -f1 /proc/uptime; }
-ok() { echo "[$(up)] ok: $*"; }
-fail() { echo "[$(up)] FAIL: $*"; failures=$((failures + 1)); }
 . "$ORVANE_SRC/tests/usbvm/guest_lib.sh"
 . "$ORVANE_SRC/tests/usbvm/bridge_checks.sh"
 

@@ -5,11 +5,6 @@
 # own (orvane-sim, in the guest). Each case prints "ok: ..." or "FAIL: ..."; the exit status is
 # the number of failures. The window's removal case runs on the CH340.
 set -u
-bin=$ORVANE_BIN
-failures=0
-up() { cut -d' ' -f1 /proc/uptime; }
-ok() { echo "[$(up)] ok: $*"; }
-fail() { echo "[$(up)] FAIL: $*"; failures=$((failures + 1)); }
 export BRIDGE_KIND=gadget
 . "$ORVANE_SRC/tests/usbvm/guest_lib.sh"
 . "$ORVANE_SRC/tests/usbvm/bridge_checks.sh"
