@@ -55,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const orvane::cli::Options& o = line.options;
     const std::string& c = o.command;
-    Require(c == "read" || c == "write" || c == "station" || c == "ports" || c == "doctor");
+    Require(c == "read" || c == "write" || c == "station" || c == "ports" || c == "doctor" ||
+            c == "report");
+    Require((c == "report") == !o.reportFile.empty());
     Require(o.rate.empty() || o.rate == "512" || o.rate == "1200");
     Require(o.plan.empty() || o.ports.empty());
     if (c == "write" || c == "station") {

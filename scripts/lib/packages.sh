@@ -7,7 +7,8 @@
 # the icon.
 ORVANE_RUN_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-qpa-plugins libudev-dev libcli11-dev fonts-dejavu-core fonts-nanum
+    qt6-base-dev qt6-qpa-plugins libudev-dev libcli11-dev nlohmann-json3-dev fonts-dejavu-core
+    fonts-nanum
     librsvg2-bin python3
 )
 
@@ -15,7 +16,7 @@ ORVANE_RUN_PACKAGES=(
 # that build it, and lintian and hardening-check (devscripts) to check it.
 ORVANE_DEB_PACKAGES=(
     debhelper dpkg-dev cmake ninja-build g++ pkg-config qt6-base-dev libudev-dev libcli11-dev
-    librsvg2-bin python3 lintian devscripts
+    nlohmann-json3-dev librsvg2-bin python3 lintian devscripts
 )
 
 # The Windows programs and their releases (scripts/package windows): the cross compilers for
@@ -23,7 +24,7 @@ ORVANE_DEB_PACKAGES=(
 # and the Authenticode signer (with openssl, which the tests make a throwaway certificate with).
 ORVANE_WINDOWS_PACKAGES=(
     cmake ninja-build g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libcli11-dev
-    librsvg2-bin python3 nsis zip osslsigncode openssl
+    nlohmann-json3-dev librsvg2-bin python3 nsis zip osslsigncode openssl
 )
 
 # Everything the suites need (scripts/test): the above, the test and benchmark libraries,

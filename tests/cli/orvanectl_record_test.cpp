@@ -252,7 +252,7 @@ TEST(ManualPage, CoversEveryOptionAndStatus) {
     const std::string page = test::ReadWholeFile(ORVANE_MAN_PAGE);
     ASSERT_FALSE(page.empty());
     std::set<std::string> options;
-    for (const char* command : {"", "read", "write", "station", "ports", "doctor"}) {
+    for (const char* command : {"", "read", "write", "station", "ports", "doctor", "report"}) {
         std::vector<std::string> argv = {ORVANECTL_PATH};
         if (*command != '\0') argv.emplace_back(command);
         argv.emplace_back("--help");

@@ -26,6 +26,25 @@ std::string SizeWords(size_t limit) {
                              : std::to_string(limit) + " bytes";
 }
 
+// Opens `path` when it is a plain file; otherwise (or when it cannot be opened) the problem.
+std::string OpenPlainFile(const std::string& path, std::ifstream& in) {
+    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        return "cannot be read (" + (ec ? ec.message() : std::string("no such file")) + ")";
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        return std::filesystem::is_directory(status)
+                   ? "is a folder, not a file"
+                   : "is not a plain file (a device, a fifo or a socket; give a file, or - for "
+                     "standard input)";
+    }
+    in.open(file, std::ios::binary);
+    if (!in) return "cannot be read (permission denied, or it went away)";
+    return "";
+}
+
 }  // namespace
 
 BoundedInput ReadBoundedInput(const std::string& path, size_t limit) {
@@ -34,26 +53,9 @@ BoundedInput ReadBoundedInput(const std::string& path, size_t limit) {
         input.text = ReadAtMost(std::cin, limit);
         if (std::cin.bad()) input.problem = "cannot be read from standard input";
     } else {
-        const std::filesystem::path file(std::u8string(path.begin(), path.end()));
-        std::error_code ec;
-        const std::filesystem::file_status status = std::filesystem::status(file, ec);
-        if (ec || !std::filesystem::exists(status)) {
-            input.problem = "cannot be read (" +
-                            (ec ? ec.message() : std::string("no such file")) + ")";
-            return input;
-        }
-        if (!std::filesystem::is_regular_file(status)) {
-            input.problem = std::filesystem::is_directory(status)
-                                ? "is a folder, not a file"
-                                : "is not a plain file (a device, a fifo or a socket; give "
-                                  "a file, or - for standard input)";
-            return input;
-        }
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            input.problem = "cannot be read (permission denied, or it went away)";
-            return input;
-        }
+        std::ifstream in;
+        input.problem = OpenPlainFile(path, in);
+        if (!input.problem.empty()) return input;
         input.text = ReadAtMost(in, limit);
         if (in.bad()) input.problem = "cannot be read (a read error)";
     }
@@ -62,6 +64,38 @@ BoundedInput ReadBoundedInput(const std::string& path, size_t limit) {
     }
     if (!input.problem.empty()) input.text.clear();
     return input;
+}
+
+LineInput::LineInput(const std::string& path, size_t limit) : m_limit(limit) {
+    if (path == "-") {
+        m_in = &std::cin;
+        return;
+    }
+    m_problem = OpenPlainFile(path, m_file);
+    if (m_problem.empty()) m_in = &m_file;
+}
+
+LineInput::Read LineInput::Next(std::string& line) {
+    line.clear();
+    if (m_in == nullptr) return Read::kEnd;
+    bool tooLong = false;
+    bool any = false;
+    for (int c = m_in->get(); c != std::char_traits<char>::eof(); c = m_in->get()) {
+        any = true;
+        if (c == '\n') break;
+        if (line.size() < m_limit) {
+            line.push_back(static_cast<char>(c));
+        } else {
+            tooLong = true;  // read on to the line's end, keeping nothing more
+        }
+    }
+    if (m_in->bad()) {
+        m_problem = "cannot be read (a read error)";
+        return Read::kEnd;
+    }
+    if (!any) return Read::kEnd;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return tooLong ? Read::kTooLong : Read::kLine;
 }
 
 }  // namespace orvane::cli

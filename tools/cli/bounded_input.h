@@ -6,12 +6,15 @@
 #pragma once
 
 #include <cstddef>
+#include <fstream>
 #include <string>
 
 namespace orvane::cli {
 
 // The largest plan the tools take: far more than a line of 255 ports needs.
 inline constexpr size_t kPlanSizeLimit = size_t{1024} * 1024;
+// The longest line of a record read back: many times the longest line orvanectl writes.
+inline constexpr size_t kRecordLineLimit = size_t{256} * 1024;
 
 struct BoundedInput {
     std::string text;
@@ -20,5 +23,24 @@ struct BoundedInput {
 
 // `path` is UTF-8; "-" reads standard input.
 BoundedInput ReadBoundedInput(const std::string& path, size_t limit);
+
+// A file read a line at a time, each line at most `limit` bytes (a longer one is skipped to
+// its end and said to be too long), for input that may be large but is taken line by line (a
+// record). The same refusals as above, in Problem().
+class LineInput {
+public:
+    enum class Read { kLine, kTooLong, kEnd };
+    LineInput(const std::string& path, size_t limit);
+    const std::string& Problem() const { return m_problem; }
+    // The next line without its end (LF or CR LF); kEnd at the end or on a read error (then
+    // Problem() says so).
+    Read Next(std::string& line);
+
+private:
+    std::istream* m_in = nullptr;
+    std::ifstream m_file;
+    size_t m_limit;
+    std::string m_problem;
+};
 
 }  // namespace orvane::cli

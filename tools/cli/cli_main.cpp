@@ -21,6 +21,7 @@
 #include "protocol/frame_marks.h"
 #include "protocol/setting_rules.h"
 #include "serial/port_names.h"
+#include "line/record_report.h"
 #include "tools/cli/bounded_input.h"
 #include "tools/cli/cli_front_end.h"
 #include "tools/cli/cli_options.h"
@@ -219,6 +220,56 @@ int RunPorts(const Options& options) {
     return kOk;
 }
 
+// The record read back line by line: a report on stdout, or one CSV row per operation (its
+// counts then on stderr). 2 when the record cannot be read; lines it cannot take are counted
+// and named, and do not change the status.
+int RunReport(const Options& options) {
+    const std::string shown =
+        options.reportFile == "-" ? "on standard input" : EscapeControlBytes(options.reportFile);
+    LineInput input(options.reportFile, kRecordLineLimit);
+    if (!input.Problem().empty()) {
+        std::cerr << "orvanectl: the record " << shown << " " << input.Problem() << '\n';
+        return kBadInput;
+    }
+    line::RecordReport report;
+    if (options.csv) {
+        std::cout << line::CsvHeader();
+        report.onOperation = [](const line::RecordLine& operation) {
+            std::cout << line::CsvRow(operation);
+        };
+    }
+    std::string text;
+    long long number = 0;
+    for (LineInput::Read read = input.Next(text); read != LineInput::Read::kEnd;
+         read = input.Next(text)) {
+        ++number;
+        if (read == LineInput::Read::kTooLong) {
+            report.AddUnreadable(number, "longer than a record's line can be");
+        } else if (!text.empty()) {
+            report.AddLine(number, text);
+        }
+    }
+    if (!input.Problem().empty()) {
+        std::cerr << "orvanectl: the record " << shown << " " << input.Problem() << '\n';
+        return kBadInput;
+    }
+    if (options.csv) {
+        const auto counted = [](long long n, const char* one, const char* many) {
+            return std::to_string(n) + " " + (n == 1 ? one : many);
+        };
+        std::cerr << "orvanectl: " << counted(report.Operations(), "operation", "operations")
+                  << "; "
+                  << counted(static_cast<long long>(report.AttemptsWithoutOutcome().size()),
+                             "attempt", "attempts")
+                  << " without an outcome line; "
+                  << counted(report.UnreadableCount(), "line", "lines") << " not read\n";
+    } else {
+        std::cout << report.Text(options.reportFile == "-" ? "on standard input"
+                                                           : options.reportFile);
+    }
+    return kOk;
+}
+
 int RunDoctor(const Options& options) {
     const Diagnosis diagnosis = Diagnose(options.ports.front());
     if (options.json) {
@@ -296,6 +347,8 @@ int Main(int argc, char** argv) {
         status = RunExchange(options);
     } else if (options.command == "doctor") {
         status = RunDoctor(options);
+    } else if (options.command == "report") {
+        status = RunReport(options);
     } else {
         status = RunPorts(options);
     }

@@ -14,7 +14,7 @@ enum ExitStatus {
 };
 
 struct Options {
-    std::string command;             // "read", "write", "station", "ports" or "doctor"
+    std::string command;             // "read", "write", "station", "ports", "doctor", "report"
     std::vector<std::string> ports;  // as given, in order; the default port when none was given
     bool json = false;
     bool trace = false;
@@ -29,6 +29,8 @@ struct Options {
     std::string runId;       // the run's id, from the parent (a worker's)
     int attempt = 1;         // the attempt's number on its port (a worker's)
     int modules = 0;         // station: stop after this many modules per port; 0: never
+    std::string reportFile;  // report: the record to read ("-": standard input)
+    bool csv = false;        // report: one CSV row per operation instead of the summary
 };
 
 }  // namespace orvane::cli

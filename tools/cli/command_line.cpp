@@ -25,7 +25,7 @@ std::string RefusedWord(const CLI::App& app) {
         }
         if (app.get_subcommands().empty()) {
             return "unknown command \"" + EscapeControlBytes(extra) +
-                   "\" (read, write, station, ports, doctor; --help lists them)";
+                   "\" (read, write, station, ports, doctor, report; --help lists them)";
         }
         return "unexpected argument \"" + EscapeControlBytes(extra) + "\" for " +
                app.get_subcommands().front()->get_name() + " (--help lists its options)";
@@ -90,8 +90,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     auto* ports = app.add_subcommand("ports", "list the COM names and the devices they map to");
     auto* doctor = app.add_subcommand(
         "doctor", "explain why the port will not open, with the fix for each finding");
+    auto* report = app.add_subcommand(
+        "report", "what a record holds: operations per day, port and outcome, the attempts "
+                  "without an outcome line; or one CSV row per operation");
+    report->add_option("FILE", options.reportFile, "the record (- reads standard input)")
+        ->required();
+    report->add_flag("--csv", options.csv,
+                     "one row per operation: time, host, operator, port, bridge serial, unit, "
+                     "values before, requested and read back, outcome");
     // Global options may also follow the subcommand.
-    for (CLI::App* sub : {read, write, station, ports, doctor}) sub->fallthrough();
+    for (CLI::App* sub : {read, write, station, ports, doctor, report}) sub->fallthrough();
 
     // CLI11 takes the arguments after the program's name, last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -138,10 +146,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             return Refused(problem);
         }
     }
+    if (*report && options.reportFile.empty()) {
+        return Refused("report names no record (an empty value)");
+    }
     options.command = *read      ? "read"
                       : *write   ? "write"
                       : *station ? "station"
                       : *doctor  ? "doctor"
+                      : *report  ? "report"
                                  : "ports";
     result.run = true;
     return result;
