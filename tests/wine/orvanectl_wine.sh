@@ -144,6 +144,13 @@ then
 else
     fail "a record shared by eight processes" "$(cat "$record" 2>/dev/null)"
 fi
+# The record read back by its Windows path: the report, and one CSV row per operation.
+expect "report reads the record" 0 \
+    'The record C:\orvane-record.jsonl: 8 operations, 0 attempts without an outcome line' \
+    report "$record_win"
+rows=$(ctl report --csv "$record_win" | grep -c ',read,')
+[ "$rows" -eq 8 ] && pass "report --csv: one row per operation" ||
+    fail "report --csv: $rows rows" "$(ctl report --csv "$record_win")"
 stop_modules
 
 start_module 1
