@@ -1,6 +1,7 @@
 #include "line/record_report.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/printable_text.h"
 
@@ -76,7 +77,9 @@ void RecordReport::AddLine(long long number, std::string_view text) {
 
 void RecordReport::AddUnreadable(long long number, std::string problem) {
     ++m_unreadableCount;
-    if (m_unreadable.size() < kUnreadableShown) m_unreadable.emplace_back(number, problem);
+    if (m_unreadable.size() < kUnreadableShown) {
+        m_unreadable.emplace_back(number, std::move(problem));
+    }
 }
 
 std::vector<RecordLine> RecordReport::AttemptsWithoutOutcome() const {
@@ -84,6 +87,7 @@ std::vector<RecordLine> RecordReport::AttemptsWithoutOutcome() const {
     for (const auto& [key, open] : m_open) ordered.emplace_back(open.first, &open.second);
     std::sort(ordered.begin(), ordered.end());
     std::vector<RecordLine> lines;
+    lines.reserve(ordered.size());
     for (const auto& [number, line] : ordered) lines.push_back(*line);
     return lines;
 }
