@@ -39,7 +39,8 @@ TEST_F(PlanRun, EachPortGetsItsOwnValuesAndLabel) {
         WritePlan("port,rate,freq,label\n" + Port(0) + ",1200,4200000,left\n" + Port(1) +
                   ",512,4097400,middle\n" + Port(2) + ",1200,4700000,right\n");
     const std::string record = m_dir + "/record.jsonl";
-    const auto r = RunProcess({ORVANECTL_PATH, "--record", record, "write", "--plan", plan});
+    const auto r = RunProcess(
+        {ORVANECTL_PATH, "--record", record, "--operator", "ana", "write", "--plan", plan});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(m_modules[0]->Frequency(), "4200000");
     EXPECT_EQ(m_modules[0]->RateCode(), "1");
@@ -54,6 +55,7 @@ TEST_F(PlanRun, EachPortGetsItsOwnValuesAndLabel) {
         const std::string port = test::Field(line, "port");
         const std::string label = test::Field(line, "label");
         EXPECT_EQ(label, port == Port(0) ? "left" : port == Port(1) ? "middle" : "right") << line;
+        EXPECT_EQ(test::Field(line, "operator"), "ana") << line;
     }
 }
 

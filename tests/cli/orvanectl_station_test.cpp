@@ -327,6 +327,28 @@ TEST_F(Station, TwoBridgesInJsonEachCountedAndOneSummary) {
     EXPECT_TRUE(Contains(summary, "\"counts\":{\"verified\":2,\"verify-mismatch\":2}")) << summary;
 }
 
+// Through the workers of two bridges: who runs the line in every line, and each module's
+// values before its WRITE.
+TEST_F(Station, ReadFirstAndTheOperatorReachEveryBridgesLines) {
+    const auto a = test::StartFastModule({}, Operator());
+    const auto b = test::StartFastModule({}, Operator());
+    const auto r = RunProcess({ORVANECTL_PATH, "--json", "--operator", "ana", "--port",
+                               a->SlavePath(), "--port", b->SlavePath(), "station",
+                               "--read-first", "--rate", "1200", "--freq", "4200000",
+                               "--modules", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::SchemaProblems(r.out), "");
+    const auto lines = test::JsonLines(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(test::Field(lines[i], "operator"), "ana") << lines[i];
+        EXPECT_TRUE(Contains(lines[i], "\"before\":{\"outcome\":\"read\",\"text\":\"Baud-rate : "
+                                       "512 / Frequency : 457.5750\""))
+            << lines[i];
+        EXPECT_EQ(test::Field(lines[i], "outcome"), "verified") << lines[i];
+    }
+}
+
 TEST_F(Station, ABridgeThatGoesIsWaitedFor) {
     const auto module = test::StartFastModule({}, {.startUnplugged = true});
     const test::Spawned program = StartStation(module->SlavePath());

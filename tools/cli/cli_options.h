@@ -22,6 +22,7 @@ struct Options {
     std::string rate;        // write: "512" or "1200"
     std::string frequency;   // write: seven digits
     std::string record;      // append a JSON line per operation to this file; empty: none
+    std::string operatorName;  // who runs the line, in every record line; empty: not said
     bool worker = false;     // run for a parent orvanectl: progress and result as lines
     bool readFirst = false;  // write: read the module's values before the WRITE
     std::string plan;        // write, station: the plan file ("-": standard input)

@@ -58,6 +58,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     auto* recordOption = app.add_option("--record", options.record,
                    "append two JSON lines for every operation to FILE, the first before "
                    "anything is sent (shared safely by several orvanectl; a plain file only)");
+    auto* operatorOption = app.add_option(
+        "--operator", options.operatorName,
+        "who runs the line: NAME goes into every record line and --json object");
     app.add_flag("--worker", options.worker)->group("");  // one port of a multi-port run
     app.add_option("--run-id", options.runId)->group("");  // the parent's run
     app.add_option("--label", options.label)->group("");   // the plan's label for the port
@@ -82,8 +85,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         planOptions.push_back(plan);
     }
     write->add_flag("--no-verify", noVerify, "do not read the values back after the WRITE");
-    write->add_flag("--read-first", options.readFirst,
-                    "read the module's values before the WRITE and record them");
+    for (CLI::App* sub : {write, station}) {
+        sub->add_flag("--read-first", options.readFirst,
+                      "read the module's values before the WRITE and record them");
+    }
     station->add_option("--modules", options.modules,
                         "stop after this many modules on each port (default: never)")
         ->check(CLI::PositiveNumber);
@@ -127,6 +132,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     // rather than taken as not given (a run without its record, or without its plan).
     if (recordOption->count() > 0 && options.record.empty()) {
         return Refused("--record names no file (an empty value); nothing was sent");
+    }
+    if (operatorOption->count() > 0 && options.operatorName.empty()) {
+        return Refused("--operator names no one (an empty value); nothing was sent");
     }
     for (const CLI::Option* plan : planOptions) {
         if (plan->count() > 0 && options.plan.empty()) {

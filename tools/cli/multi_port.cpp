@@ -78,15 +78,18 @@ std::vector<std::string> WorkerArgs(const Options& options, const PlanEntry& tar
     if (options.trace) args.emplace_back("--trace");
     if (!options.record.empty()) args.insert(args.end(), {"--record", options.record});
     if (!target.label.empty()) args.insert(args.end(), {"--label", target.label});
+    if (!options.operatorName.empty()) {
+        args.insert(args.end(), {"--operator", options.operatorName});
+    }
     args.push_back(options.command);
     if (options.command == "read") return args;
     args.insert(args.end(), {"--rate", target.rate, "--freq", target.frequency});
+    if (options.readFirst) args.emplace_back("--read-first");
     if (options.command == "station") {
         if (options.modules > 0) args.insert(args.end(), {"--modules", std::to_string(options.modules)});
         return args;
     }
     if (!options.verify) args.emplace_back("--no-verify");
-    if (options.readFirst) args.emplace_back("--read-first");
     return args;
 }
 

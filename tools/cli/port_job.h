@@ -43,6 +43,7 @@ struct JobResult {
     std::string runId;       // shared by every line of one command
     int attempt = 1;         // which attempt on this port in the run (a station counts modules)
     std::string label;       // the plan's label for the port; may be empty
+    std::string operatorName;  // who runs the line; may be empty
     std::string port;        // as given
     std::string device;      // the device path it resolved to; empty when it resolved to none
     BridgeIdentity bridge;   // what the system knows of the device
