@@ -8,13 +8,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dpkg -x "$deb" "$work/root"
 
-expected="lib/udev/rules.d/60-orvane.rules
+expected="lib/systemd/system/orvane-station@.service
+lib/udev/rules.d/60-orvane.rules
 usr/bin/orvane
 usr/bin/orvane-sim
 usr/bin/orvanectl
 usr/share/applications/orvane.desktop
 usr/share/doc/orvane/changelog.gz
 usr/share/doc/orvane/copyright
+usr/share/doc/orvane/examples/line3.conf
+usr/share/doc/orvane/examples/line3.csv
 usr/share/doc/orvane/orvane-operation.schema.json
 usr/share/doc/orvane/README.md.gz"
 for size in 128 16 22 24 256 32 48 64; do
@@ -38,7 +41,7 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6core6 libqt6widgets6 libudev1 qt6-qpa-plugins; do
+for lib in adduser libqt6core6 libqt6widgets6 libudev1 qt6-qpa-plugins; do
     grep -q "$lib" <<<"$depends" || { echo "missing dependency $lib in: $depends"; exit 1; }
 done
 if grep -q -- '-dev' <<<"$depends"; then echo "a -dev package among: $depends"; exit 1; fi
@@ -49,6 +52,10 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 dpkg-deb -e "$deb" "$work/control"
 grep -q 'udevadm trigger --subsystem-match=tty' "$work/control/postinst" ||
     { echo "postinst does not trigger udev for the rule"; exit 1; }
+# The station service's user (the service itself: tests/usbvm/station_service_case.sh).
+grep -q 'adduser --system --group .*orvane-station' "$work/control/postinst" &&
+    grep -q 'adduser orvane-station dialout' "$work/control/postinst" ||
+    { echo "postinst does not make the station's user in dialout"; exit 1; }
 
 "$work/root/usr/bin/orvanectl" --version | grep -qx 'orvanectl 1.0.0'
 "$work/root/usr/bin/orvane-sim" --version | grep -qx 'orvane-sim 1.0.0'

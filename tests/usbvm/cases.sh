@@ -51,7 +51,7 @@ fi
 
 # 6. The Debian package's files, placed where dpkg places them (unpacked over /, keeping the
 # system's /lib -> usr/lib link as dpkg does: dpkg's own database takes over a minute to read
-# over 9p under emulation), then its udev rule on a real bridge.
+# over 9p under emulation), then its udev rule on a real bridge, and its station service.
 if [ -n "${ORVANE_DEB:-}" ]; then
     if dpkg-deb --fsys-tarfile "$ORVANE_DEB" |
         tar -x --keep-directory-symlink -C / >/tmp/dpkg.out 2>&1; then
@@ -62,6 +62,8 @@ if [ -n "${ORVANE_DEB:-}" ]; then
         [ "$mode" = "dialout 660" ] && ok "the package's rule: $mode" || fail "mode: $mode"
         case $info in *ID_MM_DEVICE_IGNORE=1*) ok "ModemManager leaves the bridge alone" ;;
             *) fail "no ModemManager tag: $info" ;; esac
+        . "$ORVANE_SRC/tests/usbvm/station_service_case.sh"
+        station_service_case
     else
         fail "unpacking the package: $(cat /tmp/dpkg.out)"
     fi
