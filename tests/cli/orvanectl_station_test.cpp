@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -353,6 +354,11 @@ TEST_F(Station, ABridgeThatGoesIsWaitedFor) {
     const auto module = test::StartFastModule({}, {.startUnplugged = true});
     const test::Spawned program = StartStation(module->SlavePath());
     ASSERT_TRUE(module->WaitForFrames(1, 10s));
+    // Held until the station has ended: the pseudo-terminal's number stays taken, so that a
+    // test running beside this one cannot get it for its own module while the station tries
+    // the vanished path again (and program that module instead). (Without root the station's
+    // exclusive mode refuses it, and the number is left unguarded.)
+    const int holdNumber = ::open(module->SlavePath().c_str(), O_RDWR | O_NOCTTY);
     module->HangUp();
     std::string out, line;
     while (test::ReadLine(program.out, line)) {
@@ -364,6 +370,7 @@ TEST_F(Station, ABridgeThatGoesIsWaitedFor) {
         << out;
     ::kill(program.pid, SIGTERM);
     EXPECT_EQ(test::WaitExit(program.pid), 143);
+    if (holdNumber >= 0) ::close(holdNumber);
 }
 
 // Several ports on a real terminal (a pty, as xterm gives one): Ctrl-C typed there leaves one
