@@ -40,7 +40,10 @@ station_service_case() {
     eval "set -- $(echo "$line" | sed 's/\${\([A-Z]*\)}/"$\1"/g')"
     local start status record
     start=$(frames)
-    runuser -u orvane-station -g orvane-station -G dialout -- "$@" >/tmp/station.out 2>&1 &
+    # As systemd starts it: the program itself in that user's name and groups (setpriv execs it:
+    # the signal below reaches orvanectl, as systemd's does, not a wrapper that forwards it).
+    setpriv --reuid=orvane-station --regid=orvane-station --init-groups -- "$@" \
+        >/tmp/station.out 2>&1 &
     local station=$!
     # The READ that finds the module, the read before the WRITE, COMMPASS?, C1-C6 and C7.
     c7_out() { [ "$(frames)" -ge $((start + 7)) ]; }
