@@ -34,8 +34,8 @@ ORVANE_WINDOWS_PACKAGES=(
 # 32-bit) with its own fonts to run the Windows programs, gcc-multilib for the 32-bit build
 # of the pty shim that 32-bit Wine loads, 7-Zip (p7zip-full) to read the Windows programs'
 # resources and the installer's contents without running them, and a session bus with the
-# accessibility bus and pyatspi to read the window as a screen reader does, and QEMU for the
-# guest with a USB serial bridge.
+# accessibility bus and pyatspi to read the window as a screen reader does, QEMU for the
+# guests, and systemd's analyzer and adduser for the station service's checks in a guest.
 ORVANE_TEST_PACKAGES=(
     "${ORVANE_RUN_PACKAGES[@]}" "${ORVANE_DEB_PACKAGES[@]}" "${ORVANE_WINDOWS_PACKAGES[@]}"
     clang libclang-rt-14-dev clang-tidy
@@ -43,6 +43,7 @@ ORVANE_TEST_PACKAGES=(
     xvfb xauth xdotool libxcb1-dev file util-linux openbox wmctrl x11-utils
     googletest wine wine64 wine32:i386 fonts-wine gcc-multilib p7zip-full
     dbus-bin dbus-daemon at-spi2-core python3-pyatspi qemu-system-x86 python3-jsonschema
+    systemd adduser
 )
 
 orvane_install_packages() {
