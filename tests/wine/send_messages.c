@@ -33,7 +33,7 @@ int main(void) {
     }
     if (Deliver(window, WM_USER + 1, WM_USER + 8, "WM_USER", WM_USER) != 0) return 2;
     if (Deliver(window, WM_APP, WM_APP + 16, "WM_APP", WM_APP) != 0) return 2;
-    /* The posted ones have been taken once a sent message comes back. */
+    /* A window that answers a sent message still lives (its posted ones may still wait). */
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result)) return 2;
     return IsWindow(window) ? 0 : 2;

@@ -77,7 +77,10 @@ start_window
 step "window up"
 "$ORVANE_WINE" "$build/bin/send_messages.exe" </dev/null >>"$work/out.txt" 2>&1 ||
     fail "another program's messages: send_messages ended with status $?"
-has_main || fail "the window is gone after another program's messages"
+# The posted ones may still be in its queue when the last sent one is answered (a window takes
+# sent messages first), and WM_APP+1 among them rewrites the control map: the window must be
+# there, with its map, once they are taken.
+wait_for "the window, after another program's messages" has_main
 step "WM_USER+1..+8 and WM_APP+0..+16 from another program: the window lives on"
 exercise_read_write
 select_all_and_type
