@@ -19,6 +19,7 @@
 #include "tests/support/fast_module.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/terminal_screen.h"
 #include "tests/support/schema_check.h"
 #include "tests/support/spawn.h"
 #include "tests/support/wait_until.h"
@@ -153,8 +154,9 @@ TEST_P(FailedModuleStation, IsLeftAloneUntilItIsPulledOut) {
     EXPECT_TRUE(Contains(out, "#1    FAILED: <!> Please confirm 'Zuv' - replace the module"))
         << out;
     EXPECT_TRUE(Contains(out, "#1 is still in the bridge: pull it out to go on")) << out;
-    EXPECT_TRUE(Contains(out, "2 failed: " + module->SlavePath() +
-                                  " (<!> Please confirm 'Zuv') x2"))
+    // The summary: the count of each outcome, then the port with its failures.
+    EXPECT_TRUE(Contains(out, "\n2 not-ready\n" + module->SlavePath() +
+                                  "  2 failed: <!> Please confirm 'Zuv' x2\n"))
         << out;
 }
 
@@ -371,6 +373,73 @@ TEST_F(Station, ABridgeThatGoesIsWaitedFor) {
     ::kill(program.pid, SIGTERM);
     EXPECT_EQ(test::WaitExit(program.pid), 143);
     if (holdNumber >= 0) ::close(holdNumber);
+}
+
+// A station from a plan with labels, on a terminal 60 columns wide (a pty, as xterm gives
+// one): below the swap note, a fixed block redrawn in place (a line per bridge with its label,
+// its state in reverse video and its counts, and one for the line) that never wraps; then the
+// short summary below it, and nothing that scrolled.
+TEST(OnATerminal, AStationIsABoardOfLinesThatNeverWrap) {
+    test::TempDir temp;
+    const auto good = test::StartFastModule({}, Operator());
+    const auto bad = test::StartFastModule({.ignoreWrite = true}, Operator());
+    const std::string plan = temp.Path() + "/line.csv";
+    std::ofstream(plan) << "port,rate,freq,label\n"
+                        << good->SlavePath() << ",1200,4200000,left\n"
+                        << bad->SlavePath() << ",1200,4200000,right-bridge-at-the-far-end\n";
+    std::vector<std::string> args = {ORVANECTL_PATH, "station", "--plan", plan, "--modules", "1"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    constexpr size_t kColumns = 60;
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = kColumns;
+    int master = -1;
+    const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    std::string output;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) break;  // EIO once the program has ended
+        output.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(master);
+    EXPECT_EQ(test::WaitExit(child), 1) << output;
+    test::TerminalScreen screen(kColumns);
+    screen.Feed(output);
+    const std::vector<std::string> lines = screen.Lines();
+    auto row = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.rfind(good->SlavePath() + "  ", 0) == 0;
+    });
+    ASSERT_NE(row, lines.end()) << output;
+    const size_t first = static_cast<size_t>(row - lines.begin());
+    // Above the block only the swap note, wrapped as the terminal wraps it.
+    EXPECT_EQ(lines[0].rfind("A module is seen to go", 0), 0u) << output;
+    for (size_t wrapped : screen.WrappedRows()) {
+        EXPECT_FALSE(wrapped >= first && wrapped < first + 3) << "a board line wrapped\n" << output;
+    }
+    ASSERT_GE(lines.size(), first + 5) << output;  // the summary's last line may wrap
+    const std::string& goodRow = lines[first];
+    const std::string& badRow = lines[first + 1];
+    EXPECT_TRUE(Contains(goodRow, "   PASS ")) << goodRow;
+    EXPECT_TRUE(Contains(goodRow, "1 passed   0 failed  left  ")) << goodRow;
+    EXPECT_TRUE(Contains(badRow, "   FAIL ")) << badRow;
+    EXPECT_TRUE(Contains(badRow, "0 passed   1 failed  right-b")) << badRow;
+    EXPECT_EQ(lines[first + 2].rfind("line ", 0), 0u) << lines[first + 2];
+    EXPECT_TRUE(Contains(lines[first + 2], "1 passed   1 failed")) << lines[first + 2];
+    for (size_t i = first; i < first + 3; ++i) EXPECT_LT(lines[i].size(), kColumns) << lines[i];
+    EXPECT_TRUE(Contains(output, "\x1b[7;32m PASS ")) << "PASS not in green reverse video";
+    EXPECT_TRUE(Contains(output, "\x1b[7;31m FAIL ")) << "FAIL not in red reverse video";
+    // The summary: the count of each outcome, then the failed port with its reason.
+    EXPECT_EQ(lines[first + 3], "1 verified, 1 verify-mismatch");
+    EXPECT_EQ(lines[first + 4].rfind(bad->SlavePath() + "  1 failed: verify failed", 0), 0u)
+        << lines[first + 4];
 }
 
 // Several ports on a real terminal (a pty, as xterm gives one): Ctrl-C typed there leaves one

@@ -58,6 +58,62 @@ std::string SummaryText(const RunSummary& summary) {
     return text;
 }
 
+std::vector<std::string> StationSummaryLines(const RunSummary& summary, size_t portWidth) {
+    std::vector<std::pair<std::string, int>> counts = SuccessCounts(summary);
+    for (const SummaryItem& item : summary.items) {
+        if (IsSuccessCode(item.code)) continue;
+        auto same = std::find_if(counts.begin(), counts.end(),
+                                 [&item](const auto& count) { return count.first == item.code; });
+        if (same == counts.end()) {
+            counts.emplace_back(item.code, 1);
+        } else {
+            ++same->second;
+        }
+    }
+    std::string first;
+    for (const auto& [code, n] : counts) {
+        if (!first.empty()) first += ", ";
+        first += std::to_string(n) + " " + code;
+    }
+    if (first.empty()) first = "nothing done";
+    if (summary.interruptedStatus != 0) first += "; interrupted";
+    std::vector<std::string> lines = {first};
+
+    std::vector<std::string> ports;
+    for (const auto& [port, tally] : summary.perPort) ports.push_back(port);
+    for (const SummaryItem& item : summary.items) {
+        if (std::find(ports.begin(), ports.end(), item.port) == ports.end()) {
+            ports.push_back(item.port);
+        }
+    }
+    for (const std::string& port : ports) {
+        std::vector<std::pair<std::string, int>> reasons;  // alike ones once, with how often
+        int failures = 0;
+        for (const SummaryItem& item : summary.items) {
+            if (item.port != port || IsSuccessCode(item.code)) continue;
+            ++failures;
+            auto same = std::find_if(reasons.begin(), reasons.end(), [&item](const auto& r) {
+                return r.first == item.message;
+            });
+            if (same == reasons.end()) {
+                reasons.emplace_back(item.message, 1);
+            } else {
+                ++same->second;
+            }
+        }
+        if (failures == 0) continue;
+        std::string line = port + std::string(portWidth > port.size() ? portWidth - port.size() : 0, ' ') +
+                           "  " + std::to_string(failures) + " failed: ";
+        for (size_t i = 0; i < reasons.size(); ++i) {
+            if (i > 0) line += ", ";
+            line += reasons[i].first;
+            if (reasons[i].second > 1) line += " x" + std::to_string(reasons[i].second);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 std::string SummaryJson(const RunSummary& summary) {
     std::map<std::string, int> byCode;
     for (const SummaryItem& item : summary.items) ++byCode[item.code];

@@ -28,6 +28,13 @@ struct RunSummary {
 };
 
 std::string SummaryText(const RunSummary& summary);
+
+// A station's closing lines, short whatever the run's length: the count of each outcome,
+// successes first ("12 verified, 1 written-unconfirmed, 2 not-ready", "nothing done", then
+// "; interrupted" when an interrupt ended the run), then one line for each port that had a
+// failure, in the order of `perPort`, with its reasons ("COM4  2 failed: <!> Please confirm
+// 'Zuv' x2"). `portWidth`: the column the ports are padded to.
+std::vector<std::string> StationSummaryLines(const RunSummary& summary, size_t portWidth);
 std::string SummaryJson(const RunSummary& summary);
 
 }  // namespace orvane::cli

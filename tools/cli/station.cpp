@@ -247,7 +247,7 @@ int RunStationHere(const Options& options, const PlanEntry& target, const std::s
         sink.end = [](int) {};
         return RunStationPort(options, target, runId, record, sink);
     }
-    StationDisplay display(options.json, EscapeControlBytes(target.port).size());
+    StationDisplay display(options.json, {target});
     display.SwapNote();
     Tally tally;
     tally.summary.runId = runId;
@@ -279,11 +279,7 @@ struct WorkerStation {
 int RunStationWorkers(const Options& options, const std::vector<PlanEntry>& targets,
                       const std::string& runId) {
     ConsoleEventLoop loop;
-    size_t portWidth = 0;
-    for (const PlanEntry& target : targets) {
-        portWidth = std::max(portWidth, EscapeControlBytes(target.port).size());
-    }
-    StationDisplay display(options.json, portWidth);
+    StationDisplay display(options.json, targets);
     display.SwapNote();
     Tally tally;
     tally.summary.runId = runId;

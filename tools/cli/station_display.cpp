@@ -4,11 +4,15 @@
 #include <iostream>
 
 #include "platform/printable_text.h"
+#include "tools/cli/station_board.h"
 #include "tools/cli/station_rules.h"
 #include "tools/cli/terminal.h"
+#include "tools/cli/port_job.h"
 
 namespace orvane::cli {
 namespace {
+
+constexpr size_t kColumnsWhenUnknown = 80;
 
 std::string Padded(const std::string& text, size_t width) {
     return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
@@ -16,14 +20,39 @@ std::string Padded(const std::string& text, size_t width) {
 
 }  // namespace
 
-StationDisplay::StationDisplay(bool json, size_t portWidth)
+StationDisplay::StationDisplay(bool json, const std::vector<PlanEntry>& targets)
     : m_json(json),
       m_terminal(!json && IsTerminal(stdout) && EnableTerminalEscapes(stdout)),
-      m_portWidth(portWidth) {}
+      m_targets(targets) {
+    std::vector<line::StationTiles::Port> ports;
+    for (const PlanEntry& target : targets) {
+        const std::string port = EscapeControlBytes(target.port);
+        const std::string label = EscapeControlBytes(target.label);
+        m_portWidth = std::max(m_portWidth, port.size());
+        m_labelWidth = std::max(m_labelWidth, label.size());
+        ports.push_back({port, label, target.rate + " / " + Megahertz(target.frequency)});
+    }
+    if (m_terminal) m_tiles = std::make_unique<line::StationTiles>(std::move(ports));
+}
 
-std::string StationDisplay::ModuleText(const StationModule& module, size_t portWidth) {
-    std::string text = Padded(EscapeControlBytes(module.port), portWidth) + "  " +
-                       Padded("#" + std::to_string(module.attempt), 4) + "  ";
+std::string StationDisplay::LabelOf(const std::string& port) const {
+    for (const PlanEntry& target : m_targets) {
+        if (target.port == port) return EscapeControlBytes(target.label);
+    }
+    return {};
+}
+
+std::string StationDisplay::Head(const std::string& port) const {
+    std::string head = Padded(EscapeControlBytes(port), m_portWidth) + "  ";
+    if (m_labelWidth > 0) head += Padded(LabelOf(port), m_labelWidth) + "  ";
+    return head;
+}
+
+std::string StationDisplay::ModuleText(const StationModule& module, size_t portWidth,
+                                       const std::string& label, size_t labelWidth) {
+    std::string text = Padded(EscapeControlBytes(module.port), portWidth) + "  ";
+    if (labelWidth > 0) text += Padded(label, labelWidth) + "  ";
+    text += Padded("#" + std::to_string(module.attempt), 4) + "  ";
     if (module.ok) {
         text += module.values + "  " + module.code;
     } else if (module.code == "interrupted") {
@@ -34,8 +63,26 @@ std::string StationDisplay::ModuleText(const StationModule& module, size_t portW
     return text + " - replace the module";
 }
 
+void StationDisplay::Redraw() {
+    size_t columns = TerminalColumns(stdout);
+    if (columns == 0) columns = kColumnsWhenUnknown;
+    const BoardLayout layout = LayoutFor(m_tiles->Tiles());
+    std::vector<std::string> lines;
+    for (const line::Tile& tile : m_tiles->Tiles()) {
+        lines.push_back(BoardLine(tile, layout, columns, true));
+    }
+    lines.push_back(BoardTotals(*m_tiles, layout, columns));
+    std::fputs(BoardRedraw(lines, m_shown).c_str(), stdout);
+    std::fflush(stdout);
+    m_shown = lines.size();
+}
+
 void StationDisplay::State(const std::string& port, const std::string& state) {
     if (m_json) return;
+    if (m_tiles) {
+        if (m_tiles->State(EscapeControlBytes(port), state) || m_shown == 0) Redraw();
+        return;
+    }
     const size_t space = state.find(' ');
     const std::string kind = state.substr(0, space);
     const std::string detail = space == std::string::npos ? "" : state.substr(space + 1);
@@ -51,7 +98,7 @@ void StationDisplay::State(const std::string& port, const std::string& state) {
     } else {
         return;
     }
-    std::cout << Padded(EscapeControlBytes(port), m_portWidth) << "  " << words << std::endl;
+    std::cout << Head(port) << words << std::endl;
 }
 
 std::string StationDisplay::SwapNoteText() {
@@ -69,6 +116,7 @@ std::string StationDisplay::SwapNoteText() {
 
 void StationDisplay::SwapNote() {
     if (!m_json) std::cout << SwapNoteText() << std::endl;
+    if (m_tiles) Redraw();
 }
 
 void StationDisplay::Module(const StationModule& module) {
@@ -76,14 +124,20 @@ void StationDisplay::Module(const StationModule& module) {
         std::cout << module.json << std::endl;
         return;
     }
-    const std::string text = ModuleText(module, m_portWidth);
-    if (m_terminal) {
-        // Bell, reverse video in green (done) or red (failed), then back to normal.
-        std::cout << '\a' << (module.ok ? "\x1b[7;32m" : "\x1b[7;31m") << text << "\x1b[0m"
-                  << std::endl;
-    } else {
-        std::cout << text << std::endl;
+    if (m_tiles) {
+        line::TileModule ended;
+        ended.number = module.attempt;
+        ended.ok = module.ok;
+        ended.interrupted = module.code == "interrupted";
+        ended.code = module.code;
+        ended.message = EscapeControlBytes(module.message);
+        m_tiles->ModuleEnded(EscapeControlBytes(module.port), ended);
+        std::fputs("\a", stdout);
+        Redraw();
+        return;
     }
+    std::cout << ModuleText(module, m_portWidth, LabelOf(module.port), m_labelWidth)
+              << std::endl;
 }
 
 void StationDisplay::Summary(const RunSummary& summary) {
@@ -91,11 +145,10 @@ void StationDisplay::Summary(const RunSummary& summary) {
         std::cout << SummaryJson(summary) << std::endl;
         return;
     }
-    for (const auto& [port, tally] : summary.perPort) {
-        std::cout << Padded(port, m_portWidth) << "  " << tally.first
-                  << " verified, " << tally.second << " failed" << std::endl;
+    for (const std::string& line : StationSummaryLines(summary, m_portWidth)) {
+        std::cout << line << '\n';
     }
-    std::cout << SummaryText(summary) << std::endl;
+    std::cout.flush();
 }
 
 }  // namespace orvane::cli

@@ -1,18 +1,26 @@
-// What a station shows its operator: at start, the shortest swap it can see; port by port,
-// where each bridge stands ("waiting for a module", "the port does not open" with why, a
-// failed module still in) and, for each module, one line that stands out:
-//   COM3  #17  1200 / 420.0000  verified - replace the module
-//   COM4  #3   FAILED: <!> Please confirm 'Zuv' - replace the module
-// On a terminal the module's line rings the bell and is shown in reverse video (green or red);
-// anywhere else every line is plain text without a control byte. With --json, each module's
-// operation object is a line of its own and nothing else is printed but the summary.
+// What a station shows its operator. At start, the shortest swap it can see. Then:
+// - on a terminal, the board (tools/cli/station_board.h): one line per bridge with its label,
+//   its state in reverse video and its counts, redrawn in place; each module that ends rings
+//   the bell;
+// - anywhere else (a service's journal, a pipe), one plain line per event, the port first
+//   (then the plan's label, where the plan gives labels), without a control byte:
+//     COM3  waiting for a module
+//     COM3  #17  1200 / 420.0000  verified - replace the module
+//     COM4  #3   FAILED: <!> Please confirm 'Zuv' - replace the module
+// - with --json, each module's operation object as a line of its own, and nothing else but
+//   the summary.
+// At the end a short summary: the count of each outcome, then one line per port that failed.
 //
 // Main thread only.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "line/station_tiles.h"
+#include "tools/cli/plan_file.h"
 #include "tools/cli/run_summary.h"
 
 namespace orvane::cli {
@@ -29,11 +37,10 @@ struct StationModule {
 
 class StationDisplay {
 public:
-    StationDisplay(bool json, size_t portWidth);
+    StationDisplay(bool json, const std::vector<PlanEntry>& targets);
 
-    // "waiting", "programming", "remove", "other" (another module took the last one's
-    // place), "still-in <n>" (module n failed and is still in), or "no-bridge <why the port
-    // does not open>".
+    // `port` as given. The states of tools/cli/station_rules.h's reports, as line/
+    // station_tiles.h lists them.
     void State(const std::string& port, const std::string& state);
     // Once at start: how long a module must be out for the station to see it go.
     void SwapNote();
@@ -41,13 +48,23 @@ public:
     void Module(const StationModule& module);
     void Summary(const RunSummary& summary);
 
-    // The module's line without terminal sequences. Pure.
-    static std::string ModuleText(const StationModule& module, size_t portWidth);
+    // The module's plain line. Pure.
+    static std::string ModuleText(const StationModule& module, size_t portWidth,
+                                  const std::string& label = {}, size_t labelWidth = 0);
 
 private:
+    // The port's head of a plain line: the port and, where the plan gives labels, its label.
+    std::string Head(const std::string& port) const;
+    std::string LabelOf(const std::string& port) const;
+    void Redraw();
+
     bool m_json;
     bool m_terminal;
-    size_t m_portWidth;
+    size_t m_portWidth = 0;
+    size_t m_labelWidth = 0;
+    std::vector<PlanEntry> m_targets;
+    std::unique_ptr<line::StationTiles> m_tiles;  // on a terminal
+    size_t m_shown = 0;                           // the board's lines on the screen
 };
 
 }  // namespace orvane::cli

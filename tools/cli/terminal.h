@@ -2,12 +2,16 @@
 // terminal_posix.cpp, tools/cli/win32/terminal_win32.cpp. Main thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 namespace orvane::cli {
 
 // True when `stream` is a terminal (a console on Windows).
 bool IsTerminal(std::FILE* stream);
+
+// The terminal's width in columns; 0 when `stream` is not a terminal or does not say.
+size_t TerminalColumns(std::FILE* stream);
 
 // Makes the terminal act on ANSI cursor sequences (Windows consoles need to be asked); false
 // when it cannot. A Windows console's mode is put back when the program ends.
