@@ -1,6 +1,7 @@
 #include "line/station_tiles.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace orvane::line {
@@ -31,12 +32,16 @@ bool StationTiles::State(const std::string& port, const std::string& state) {
     if (kind == "waiting") {
         tile->state = TileState::kWaiting;
         tile->detail.clear();
-    } else if (kind == "programming") {
+    } else if (kind == "programming" || kind == "other") {
         tile->state = TileState::kProgramming;
+        tile->detail = kind == "other" ? "another module is in the bridge: programming it" : "";
+        tile->unit = std::exchange(tile->scan, {});
+    } else if (kind == "scanned") {
+        tile->scan = detail;
+        return true;
+    } else if (kind == "no-scan") {
+        tile->state = TileState::kNoScan;
         tile->detail.clear();
-    } else if (kind == "other") {
-        tile->state = TileState::kProgramming;
-        tile->detail = "another module is in the bridge: programming it";
     } else if (kind == "still-in") {
         tile->state = TileState::kStillIn;  // the detail stays why it failed
     } else if (kind == "no-bridge") {
@@ -86,19 +91,28 @@ const char* TileStateWord(TileState state) {
         case TileState::kInterrupted: return "INTERRUPTED";
         case TileState::kStillIn: return "FAIL";
         case TileState::kNoBridge: return "NO BRIDGE";
+        case TileState::kNoScan: return "NO SCAN";
     }
     return "";
 }
 
 std::string TileText(const Tile& tile) {
-    const std::string number = "#" + std::to_string(tile.module);
+    const std::string number =
+        "#" + std::to_string(tile.module) + (tile.unit.empty() ? "" : " " + tile.unit);
     switch (tile.state) {
-        case TileState::kWaiting:
-            if (tile.module == 0) return "waiting for a module";
-            return "waiting for a module (last: " + number + " " + TileStateWord(tile.last) + ")";
+        case TileState::kWaiting: {
+            std::string text = tile.scan.empty() ? std::string("waiting for a module")
+                                                 : "waiting for module " + tile.scan;
+            if (tile.module == 0) return text;
+            return text + " (last: #" + std::to_string(tile.module) + " " +
+                   TileStateWord(tile.last) + ")";
+        }
         case TileState::kProgramming:
             if (!tile.detail.empty()) return tile.detail;
-            return "#" + std::to_string(tile.module + 1) + " programming " + tile.values;
+            return "#" + std::to_string(tile.module + 1) + (tile.unit.empty() ? "" : " " + tile.unit) +
+                   " programming " + tile.values;
+        case TileState::kNoScan:
+            return "a module came without a scan: pull it out, scan its label, plug it in";
         case TileState::kPassed:
             return number + " " + tile.values + " " + tile.detail + " - replace the module";
         case TileState::kFailed:

@@ -5,7 +5,10 @@
 //
 // State words, as the station reports them: "waiting", "programming", "other" (another module
 // took the last one's place: it is being programmed), "remove" (the module is done with: the
-// tile keeps its result), "still-in <n>" (module n failed and is still in), "no-bridge <why>".
+// tile keeps its result), "still-in <n>" (module n failed and is still in), "no-bridge <why>";
+// with scans, "scanned <label>" (the label for the next module), "no-scan" (a module came
+// without one and is not programmed); other words ("scan-dropped", "scan-refused",
+// "scan-unused") leave the tile as it is.
 //
 // Pure; one thread at a time.
 #pragma once
@@ -24,6 +27,7 @@ enum class TileState {
     kInterrupted,  // the station was stopped during the last module: "check the module"
     kStillIn,      // a failed module is still in the bridge
     kNoBridge,     // the port does not open
+    kNoScan,       // a module came without a scan: it is not programmed
 };
 
 struct Tile {
@@ -34,6 +38,8 @@ struct Tile {
     std::string detail;  // the last module's line or why the port does not open (escaped)
     int module = 0;      // the last module's number on this port (0: none yet)
     TileState last = TileState::kWaiting;  // how the last module ended (kWaiting: none yet)
+    std::string scan;  // the label scanned for the next module (escaped); empty: none
+    std::string unit;  // the label of the module being or last programmed (escaped)
     int passed = 0;
     int failed = 0;      // failed and interrupted modules
 };
@@ -70,7 +76,7 @@ private:
 };
 
 // The state as a word to show, the same on every front end: "WAITING", "PROGRAMMING",
-// "PASS", "FAIL", "INTERRUPTED", "FAIL" (still in), "NO BRIDGE".
+// "PASS", "FAIL", "INTERRUPTED", "FAIL" (still in), "NO BRIDGE", "NO SCAN".
 const char* TileStateWord(TileState state);
 
 // What a tile says under its state word: "waiting for a module (last: #3 PASS)",

@@ -375,6 +375,104 @@ TEST_F(Station, ABridgeThatGoesIsWaitedFor) {
     if (holdNumber >= 0) ::close(holdNumber);
 }
 
+// ---- --scan: each module's label, scanned before it comes -------------------------------------
+
+// Reads the station's lines until one holds `part`; false at the end of its output.
+bool ReadUntil(int fd, const std::string& part, std::string& seen) {
+    for (std::string line; test::ReadLine(fd, line);) {
+        seen += line + "\n";
+        if (Contains(line, part)) return true;
+    }
+    return false;
+}
+
+void Type(int fd, const std::string& text) {
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+// A module that came without a scan is not programmed, not even when a scan comes while it is
+// in; pulled and put back after the scan, it is programmed with that label in both lines.
+TEST_F(Station, WithScansAModuleIsProgrammedOnlyAfterItsLabel) {
+    const auto module = test::StartFastModule({}, {.startUnplugged = true});
+    const std::string record = m_dir + "/scans.jsonl";
+    const test::Spawned program = test::Spawn(
+        {ORVANECTL_PATH, "--port", module->SlavePath(), "--record", record, "station", "--scan",
+         "--rate", "1200", "--freq", "4200000", "--modules", "1"},
+        {.captureOut = true, .pipeIn = true});
+    std::string out;
+    module->SetPlugged(true);
+    ASSERT_TRUE(ReadUntil(program.out, "a module came without a scan", out)) << out;
+    Type(program.in, "A-0001\r\n");
+    ASSERT_TRUE(ReadUntil(program.out, "scanned A-0001: plug its module in", out)) << out;
+    const size_t seen = module->ReceivedFrames().size();
+    ASSERT_TRUE(test::WaitUntil([&] { return module->ReceivedFrames().size() >= seen + 4; }));
+    EXPECT_EQ(Count(module->ReceivedFrames(), kCommpass), 0u) << "programmed without its scan";
+    module->SetPlugged(false);
+    ASSERT_TRUE(ReadUntil(program.out, "waiting for a module", out)) << out;
+    module->SetPlugged(true);
+    out += test::ReadAll(program.out);
+    EXPECT_EQ(test::WaitExit(program.pid), 0) << out;
+    ::close(program.in);
+    EXPECT_EQ(Count(module->ReceivedFrames(), kCommpass), 1u);
+    const std::string lines = test::ReadWholeFile(record);
+    EXPECT_EQ(test::SchemaProblems(lines), "");
+    const auto json = test::JsonLines(lines);
+    ASSERT_EQ(json.size(), 2u) << lines;
+    for (const std::string& line : json) EXPECT_EQ(test::Field(line, "unit"), "A-0001") << line;
+    EXPECT_EQ(test::Field(json.back(), "outcome"), "verified");
+}
+
+// When the scans end (the line's software closes its pipe), the module of the last scan is
+// still programmed, and then the station ends; with no scan at all it ends at once.
+TEST_F(Station, WhenTheScansEndTheLastScannedModuleIsProgrammedThenItEnds) {
+    const auto module = test::StartFastModule({}, {.startUnplugged = true,
+                                                   .schedule = {{500, true}}});
+    const test::Spawned program = test::Spawn(
+        {ORVANECTL_PATH, "--port", module->SlavePath(), "station", "--scan", "--rate", "1200",
+         "--freq", "4200000"},
+        {.captureOut = true, .pipeIn = true});
+    Type(program.in, "B-7\n");
+    ::close(program.in);
+    const std::string out = test::ReadAll(program.out);
+    EXPECT_EQ(test::WaitExit(program.pid), 0) << out;
+    EXPECT_TRUE(Contains(out, "\n1 verified\n")) << out;
+    EXPECT_EQ(Count(module->ReceivedFrames(), kCommpass), 1u);
+
+    const auto idle = test::StartFastModule({}, {.startUnplugged = true});
+    const test::Spawned none = test::Spawn(
+        {"/bin/sh", "-c", std::string(ORVANECTL_PATH) + " --port " + idle->SlavePath() +
+                              " station --scan --rate 1200 --freq 4200000 < /dev/null"},
+        {.captureOut = true});
+    const std::string noneOut = test::ReadAll(none.out);
+    EXPECT_EQ(test::WaitExit(none.pid), 0) << noneOut;
+    EXPECT_TRUE(Contains(noneOut, "nothing done")) << noneOut;
+}
+
+// Several bridges on one input: "PORT LABEL", a COM name in any case; a line for a port that
+// is not the station's is refused and said.
+TEST_F(Station, WithScansOnSeveralBridgesEachLabelGoesToItsPort) {
+    const auto a = test::StartFastModule({}, Operator());
+    const auto b = test::StartFastModule({}, Operator());
+    const std::string record = m_dir + "/two.jsonl";
+    const test::Spawned program = test::Spawn(
+        {ORVANECTL_PATH, "--port", a->SlavePath(), "--port", b->SlavePath(), "--record", record,
+         "station", "--scan", "--rate", "1200", "--freq", "4200000", "--modules", "1"},
+        {.captureOut = true, .pipeIn = true});
+    Type(program.in, b->SlavePath() + " U-b\nCOM200 U-x\n" + a->SlavePath() + " U-a\n");
+    const std::string out = test::ReadAll(program.out);
+    EXPECT_EQ(test::WaitExit(program.pid), 0) << out;
+    ::close(program.in);
+    EXPECT_TRUE(Contains(out, "scan refused: not a port of this station: COM200")) << out;
+    const std::string lines = test::ReadWholeFile(record);
+    EXPECT_EQ(test::SchemaProblems(lines), "");
+    const auto json = test::JsonLines(lines);
+    ASSERT_EQ(json.size(), 4u) << lines;
+    for (const std::string& line : json) {
+        const std::string port = test::Field(line, "port");
+        EXPECT_EQ(test::Field(line, "unit"), port == a->SlavePath() ? "U-a" : "U-b") << line;
+    }
+}
+
 // A station from a plan with labels, on a terminal 60 columns wide (a pty, as xterm gives
 // one): below the swap note, a fixed block redrawn in place (a line per bridge with its label,
 // its state in reverse video and its counts, and one for the line) that never wraps; then the

@@ -317,3 +317,62 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace orvane::cli
+
+namespace orvane::cli {
+namespace {
+
+// With scans, for both kinds of watch: a module that came without a scan is watched, not
+// programmed, also when a scan comes while it is in; the next module after it has gone takes
+// the scan; a second scan before any module replaces the first.
+class ScanningStation : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ScanningStation, AModuleIsProgrammedOnlyAfterItsScan) {
+    const bool portWatch = GetParam();
+    StationMachine machine(0, 0, true);
+    machine.PortOpened(0);
+    EXPECT_EQ(machine.ReadProbeDone(Module(portWatch), 0, 1094), StationNotice::kNoScan);
+    EXPECT_EQ(machine.Next().action,
+              portWatch ? StationAction::kPortProbe : StationAction::kReadProbe);
+    EXPECT_EQ(machine.Scanned("A-1"), "");
+    // Still in: it is not the scanned one's module.
+    if (portWatch) {
+        EXPECT_EQ(machine.PortProbeDone(true, 2000, 2100), StationNotice::kNone);
+        EXPECT_EQ(machine.PortProbeDone(false, 2200, 2300), StationNotice::kModuleGone);
+    } else {
+        EXPECT_EQ(machine.ReadProbeDone(Module(false), 2000, 3094), StationNotice::kNone);
+        EXPECT_EQ(machine.ReadProbeDone(kEmpty, 3344, 4438), StationNotice::kModuleGone);
+    }
+    EXPECT_NE(machine.Next().action, StationAction::kProgram);
+    EXPECT_EQ(machine.Scanned("A-2"), "A-1") << "the first scan was not followed by a module";
+    EXPECT_EQ(machine.ReadProbeDone(Module(portWatch), 5000, 6094), StationNotice::kModuleCame);
+    EXPECT_EQ(machine.Next().action, StationAction::kProgram);
+    EXPECT_EQ(machine.TakeScan(), "A-2");
+    EXPECT_EQ(machine.PendingScan(), "");
+    EXPECT_EQ(machine.Modules(), 0) << "a module without a scan is not counted";
+    machine.ProgramDone(true, kTarget, 9000);
+    EXPECT_EQ(machine.Modules(), 1);
+}
+
+// (A PORT watch sees no values: only a READ watch sees another module take the place.)
+TEST(ScanningStationReadWatch, AnotherModuleWithoutAScanInTheWatchedOnesPlaceIsNotProgrammed) {
+    StationMachine machine(0, 0, true);
+    machine.PortOpened(0);
+    machine.Scanned("B-1");
+    ASSERT_EQ(machine.ReadProbeDone(Module(false), 0, 1094), StationNotice::kModuleCame);
+    machine.TakeScan();
+    machine.ProgramDone(true, kTarget, 5000);
+    EXPECT_EQ(machine.ReadProbeDone(Module(false, "5/4300000"), 5000, 6094),
+              StationNotice::kNoScan);
+    EXPECT_EQ(machine.ReadProbeDone(Module(false, "5/4300000"), 6344, 7438),
+              StationNotice::kNone) << "said once";
+    machine.Scanned("B-2");
+    EXPECT_EQ(machine.ReadProbeDone(Module(false, "5/4400000"), 7688, 8782),
+              StationNotice::kOtherModule);
+    EXPECT_EQ(machine.TakeScan(), "B-2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Watches, ScanningStation, ::testing::Values(false, true),
+                         [](const auto& row) { return row.param ? "PortWatch" : "ReadWatch"; });
+
+}  // namespace
+}  // namespace orvane::cli

@@ -18,6 +18,8 @@ Spawned Spawn(const std::vector<std::string>& argv, const SpawnOptions& options)
     int out[2] = {-1, -1}, err[2] = {-1, -1};
     if (options.captureOut || options.errToOut) pipe2(out, O_CLOEXEC);
     if (options.captureErr) pipe2(err, O_CLOEXEC);
+    int in[2] = {-1, -1};
+    if (options.pipeIn) pipe2(in, O_CLOEXEC);
     const pid_t child = fork();
     if (child == 0) {
         if (options.ownGroup) setpgid(0, 0);
@@ -25,6 +27,7 @@ Spawned Spawn(const std::vector<std::string>& argv, const SpawnOptions& options)
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         const int devnull = open("/dev/null", O_WRONLY);
+        if (in[0] >= 0) dup2(in[0], STDIN_FILENO);
         dup2(out[1] >= 0 ? out[1] : devnull, STDOUT_FILENO);
         dup2(options.errFd >= 0 ? options.errFd
              : err[1] >= 0   ? err[1]
@@ -41,7 +44,8 @@ Spawned Spawn(const std::vector<std::string>& argv, const SpawnOptions& options)
     }
     if (out[1] >= 0) close(out[1]);
     if (err[1] >= 0) close(err[1]);
-    return {child, out[0], err[0]};
+    if (in[0] >= 0) close(in[0]);
+    return {child, out[0], err[0], in[1]};
 }
 
 int WaitExit(pid_t pid) {

@@ -15,6 +15,7 @@ struct Spawned {
     pid_t pid = -1;
     int out = -1;  // read end of its stdout, -1 when it goes to /dev/null
     int err = -1;  // read end of its stderr, -1 when it goes to /dev/null
+    int in = -1;   // write end of its stdin (with pipeIn), else -1: it has the test's stdin
 };
 
 struct SpawnOptions {
@@ -22,6 +23,7 @@ struct SpawnOptions {
     bool captureErr = false;
     bool errToOut = false;   // stderr on the stdout pipe (as 2>&1 |)
     bool ownGroup = false;   // a process group of its own, led by it (as a terminal job)
+    bool pipeIn = false;     // its stdin a pipe the test writes to (Spawned::in)
     int errFd = -1;          // stderr to this descriptor (a pipe the test holds), when >= 0
     std::vector<std::string> extraEnv;
 };

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console_event_loop.h"
@@ -34,6 +35,11 @@ public:
     // where the worker takes its interrupts from (tools/cli/interrupt.h). The child's input
     // ends when this object goes, or when this process does, however it ends.
     void Interrupt(int status);
+
+    // Passes a scanned label on (tools/cli/parent_line.h), to the worker's scan inbox.
+    void PassScan(std::string_view label);
+    // Says that no more scans will come.
+    void PassScansEnded();
 
     // Waits for the child to end; its exit status (128 + signal when a signal ended it).
     int Wait();

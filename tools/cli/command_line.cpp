@@ -92,6 +92,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     station->add_option("--modules", options.modules,
                         "stop after this many modules on each port (default: never)")
         ->check(CLI::PositiveNumber);
+    station->add_flag("--scan", options.scan,
+                      "program a module only after its label was scanned: a line on standard "
+                      "input before each module (PORT LABEL with several ports)");
     auto* ports = app.add_subcommand("ports", "list the COM names and the devices they map to");
     auto* doctor = app.add_subcommand(
         "doctor", "explain why the port will not open, with the fix for each finding");
@@ -144,6 +147,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if ((*write || *station) && options.plan.empty() &&
         (options.rate.empty() || options.frequency.empty())) {
         return Refused("give --rate and --freq, or --plan FILE");
+    }
+    if (options.scan && options.plan == "-" && !options.worker) {
+        return Refused("--scan reads the labels from standard input; give the plan as a file");
     }
     if (!options.plan.empty() && !options.ports.empty()) {
         return Refused("the plan names the ports; give --port or --plan, not both");

@@ -30,6 +30,7 @@ JsonFields Head(const char* entry, const JobResult& job) {
         .Add("device", job.device)
         .AddRaw("bridge", BridgeJson(job.bridge));
     if (!job.label.empty()) json.Add("label", job.label);
+    if (!job.unit.empty()) json.Add("unit", job.unit);
     if (!job.operatorName.empty()) json.Add("operator", job.operatorName);
     if (job.command == "write") {
         json.AddRaw("requested", ValuesJson(RateCodeFromText(job.rate), job.frequency));

@@ -87,6 +87,7 @@ std::vector<std::string> WorkerArgs(const Options& options, const PlanEntry& tar
     if (options.readFirst) args.emplace_back("--read-first");
     if (options.command == "station") {
         if (options.modules > 0) args.insert(args.end(), {"--modules", std::to_string(options.modules)});
+        if (options.scan) args.emplace_back("--scan");
         return args;
     }
     if (!options.verify) args.emplace_back("--no-verify");

@@ -138,6 +138,7 @@ JobResult NewJob(const Options& options, const std::string& port, const JobSetti
     job.runId = settings.runId.empty() ? NewRunId() : settings.runId;
     job.attempt = settings.attempt;
     job.label = settings.label;
+    job.unit = settings.unit;
     job.operatorName = options.operatorName;
     job.port = port;
     job.rate = options.rate;

@@ -43,6 +43,7 @@ struct JobResult {
     std::string runId;       // shared by every line of one command
     int attempt = 1;         // which attempt on this port in the run (a station counts modules)
     std::string label;       // the plan's label for the port; may be empty
+    std::string unit;        // the module's own label, as scanned; may be empty
     std::string operatorName;  // who runs the line; may be empty
     std::string port;        // as given
     std::string device;      // the device path it resolved to; empty when it resolved to none
@@ -96,6 +97,7 @@ struct JobSettings {
     std::string runId;             // the run's id (made here when empty)
     int attempt = 1;
     std::string label;
+    std::string unit;  // the module's label, as scanned (station --scan)
     // Called with what was found when an interrupt ends the program, after the port is closed
     // and the record written; may be empty.
     std::function<void(const JobResult&)> onInterrupted;

@@ -19,6 +19,7 @@
 #include "tools/cli/multi_port.h"
 #include "tools/cli/outcome_code.h"
 #include "tools/cli/port_job.h"
+#include "tools/cli/scan_input.h"
 #include "tools/cli/station_display.h"
 #include "tools/cli/station_rules.h"
 
@@ -99,6 +100,8 @@ int RunStationPort(const Options& options, const PlanEntry& target, const std::s
                     .portName = target.port});
     ui.SetInputs(job.rate, job.frequency);
     std::unique_ptr<JobResult> current;  // the module being programmed, if any
+    StationMachine machine(options.modules, NowMs(), options.scan);
+    bool scansEnded = false;
     InterruptGuard interrupts(ui);
     interrupts.SetQuiet(options.worker);
     interrupts.SetBeforeExit([&](int status) {
@@ -110,12 +113,14 @@ int RunStationPort(const Options& options, const PlanEntry& target, const std::s
             FinishJob(ui, *current, record);
             sink.module(*current);
         }
+        if (!machine.PendingScan().empty()) {
+            sink.state("scan-unused " + EscapeControlBytes(machine.PendingScan()));
+        }
         sink.end(status);
     });
     // A module whose C7 went out is read back and recorded before an interrupt ends the run.
     interrupts.SetHoldBackWhile([&] { return current && C7WentOut(ui.LineSeen()); });
 
-    StationMachine machine(options.modules, NowMs());
     std::string bridgeShown;  // why the port does not open, as said since it went
     int worst = kOk;
     std::string lastState;
@@ -130,16 +135,46 @@ int RunStationPort(const Options& options, const PlanEntry& target, const std::s
             case StationNotice::kModuleCame: state("programming"); break;
             case StationNotice::kOtherModule: state("other"); break;
             case StationNotice::kStillIn: state("still-in " + std::to_string(machine.Modules())); break;
+            case StationNotice::kNoScan: state("no-scan"); break;
             case StationNotice::kBridgeLost:
             case StationNotice::kNone: break;
         }
     };
+    // The scans that came since the last step (a line each; this port's alone in a worker).
+    auto takeScans = [&] {
+        for (const ScanInput& input : TakeScanInput()) {
+            if (input.ended) {
+                scansEnded = true;
+                continue;
+            }
+            const ScanLine scan = ParseScanLine(input.line, {target.port});
+            if (!scan.error.empty()) {
+                sink.state("scan-refused " + EscapeControlBytes(scan.error));
+            } else if (!scan.label.empty()) {
+                const std::string dropped = machine.Scanned(scan.label);
+                if (!dropped.empty()) sink.state("scan-dropped " + EscapeControlBytes(dropped));
+                sink.state("scanned " + EscapeControlBytes(scan.label));
+            }
+        }
+    };
     for (;;) {
+        if (options.scan) {
+            takeScans();
+            // No more scans: the module of the last one is programmed, then the station ends.
+            if (scansEnded && machine.PendingScan().empty() &&
+                machine.Stage() != StationStage::kProgramming) {
+                ui.m_comm.Close();
+                return worst == kOk ? kOk : std::max(worst, int{kModuleFailed});
+            }
+        }
         const StationStep step = machine.Next();
         WaitUntilMs(step.atMs);
         const uint64_t started = NowMs();
         switch (step.action) {
             case StationAction::kStop:
+                if (!machine.PendingScan().empty()) {
+                    state("scan-unused " + EscapeControlBytes(machine.PendingScan()));
+                }
                 ui.m_comm.Close();
                 return worst == kOk ? kOk : std::max(worst, int{kModuleFailed});
             case StationAction::kOpenPort:
@@ -179,6 +214,7 @@ int RunStationPort(const Options& options, const PlanEntry& target, const std::s
         settings.runId = runId;
         settings.attempt = machine.Modules() + 1;
         settings.label = target.label;
+        settings.unit = machine.TakeScan();
         current = std::make_unique<JobResult>(NewJob(job, target.port, settings));
         if (!BeginRecord(*current, record)) return kBadInput;
         ui.StartNewJob();
@@ -335,8 +371,26 @@ int RunStationWorkers(const Options& options, const std::vector<PlanEntry>& targ
             ++ended;
         }
     }
+    std::vector<std::string> ports;
+    for (const PlanEntry& target : targets) ports.push_back(target.port);
     while (ended < workers.size()) {
-        loop.WaitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+        // Scans are looked at often enough to reach their port before its module is in.
+        loop.WaitUntil(std::chrono::steady_clock::now() +
+                       (options.scan ? std::chrono::milliseconds(50) : std::chrono::seconds(1)));
+        for (const ScanInput& input : TakeScanInput()) {
+            if (input.ended) {
+                for (auto& worker : workers) worker->child.PassScansEnded();
+                continue;
+            }
+            const ScanLine scan = ParseScanLine(input.line, ports);
+            if (!scan.error.empty()) {
+                display.Note("scan refused: " + EscapeControlBytes(scan.error));
+            } else if (!scan.label.empty()) {
+                for (auto& worker : workers) {
+                    if (worker->port == scan.port) worker->child.PassScan(scan.label);
+                }
+            }
+        }
     }
     int worst = kOk;
     for (auto& worker : workers) {
@@ -355,6 +409,7 @@ int RunStationWorkers(const Options& options, const std::vector<PlanEntry>& targ
 
 int RunStation(const Options& options, const std::vector<PlanEntry>& targets,
                const std::string& runId, RecordFile* record) {
+    if (options.scan && !options.worker) StartScanReader();
     if (targets.size() == 1) return RunStationHere(options, targets.front(), runId, record);
     return RunStationWorkers(options, targets, runId);
 }

@@ -22,7 +22,8 @@ const char* WordRendition(line::TileState state) {
         case line::TileState::kFailed:
         case line::TileState::kInterrupted:
         case line::TileState::kStillIn: return "\x1b[7;31m";
-        case line::TileState::kNoBridge: return "\x1b[7;33m";
+        case line::TileState::kNoBridge:
+        case line::TileState::kNoScan: return "\x1b[7;33m";
         case line::TileState::kWaiting:
         case line::TileState::kProgramming: return "\x1b[7m";
     }

@@ -6,7 +6,7 @@
 //   COM4   FAIL             3 passed   2 failed  line-4  #5 <!> Please confirm 'Zuv' - repl
 //   line                   15 passed   3 failed
 // Each line's state word is in reverse video (green PASS, red FAIL and INTERRUPTED, yellow NO
-// BRIDGE), and a line never wraps: it is cut to the terminal's width (the record keeps every
+// BRIDGE and NO SCAN), and a line never wraps: it is cut to the terminal's width (the record keeps every
 // reason whole). Text in the tiles is escaped already, so one byte is one column.
 //
 // Pure; any thread.

@@ -72,6 +72,7 @@ void StationDisplay::Redraw() {
         lines.push_back(BoardLine(tile, layout, columns, true));
     }
     lines.push_back(BoardTotals(*m_tiles, layout, columns));
+    if (!m_note.empty()) lines.push_back(m_note.substr(0, columns - 1));
     std::fputs(BoardRedraw(lines, m_shown).c_str(), stdout);
     std::fflush(stdout);
     m_shown = lines.size();
@@ -80,8 +81,13 @@ void StationDisplay::Redraw() {
 void StationDisplay::State(const std::string& port, const std::string& state) {
     if (m_json) return;
     if (m_tiles) {
-        if (m_tiles->State(EscapeControlBytes(port), state) || m_shown == 0) Redraw();
-        return;
+        const std::string kind = state.substr(0, state.find(' '));
+        if (kind == "scan-dropped" || kind == "scan-unused" || kind == "scan-refused") {
+            m_note = EscapeControlBytes(port) + ": ";  // said in words below, as a plain line
+        } else {
+            if (m_tiles->State(EscapeControlBytes(port), state) || m_shown == 0) Redraw();
+            return;
+        }
     }
     const size_t space = state.find(' ');
     const std::string kind = state.substr(0, space);
@@ -95,10 +101,34 @@ void StationDisplay::State(const std::string& port, const std::string& state) {
         words = "#" + detail + " is still in the bridge: pull it out to go on";
     } else if (kind == "no-bridge") {
         words = "the port does not open; waiting for it (" + EscapeControlBytes(detail) + ")";
+    } else if (kind == "scanned") {
+        words = "scanned " + EscapeControlBytes(detail) + ": plug its module in";
+    } else if (kind == "no-scan") {
+        words = "a module came without a scan: pull it out, scan its label, plug it in";
+    } else if (kind == "scan-dropped" || kind == "scan-unused") {
+        words = "the scan " + EscapeControlBytes(detail) + " was not followed by a module" +
+                (kind == "scan-dropped" ? ": the next scan takes its place" : "");
+    } else if (kind == "scan-refused") {
+        words = "scan refused: " + EscapeControlBytes(detail);
     } else {
         return;
     }
+    if (m_tiles) {
+        m_note += words;
+        Redraw();
+        return;
+    }
     std::cout << Head(port) << words << std::endl;
+}
+
+void StationDisplay::Note(const std::string& text) {
+    if (m_json) return;
+    if (m_tiles) {
+        m_note = EscapeControlBytes(text);
+        Redraw();
+        return;
+    }
+    std::cout << EscapeControlBytes(text) << std::endl;
 }
 
 std::string StationDisplay::SwapNoteText() {

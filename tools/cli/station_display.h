@@ -46,6 +46,9 @@ public:
     void SwapNote();
     static std::string SwapNoteText();
     void Module(const StationModule& module);
+    // A word for the whole station (a refused scan): a line of its own; on the board, the
+    // line under it, until the next.
+    void Note(const std::string& text);
     void Summary(const RunSummary& summary);
 
     // The module's plain line. Pure.
@@ -65,6 +68,7 @@ private:
     std::vector<PlanEntry> m_targets;
     std::unique_ptr<line::StationTiles> m_tiles;  // on a terminal
     size_t m_shown = 0;                           // the board's lines on the screen
+    std::string m_note;                           // the board's last line; empty: none
 };
 
 }  // namespace orvane::cli

@@ -1,11 +1,28 @@
 #include "tools/cli/station_rules.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orvane::cli {
 
-StationMachine::StationMachine(int modulesWanted, uint64_t now)
-    : m_stage(StationStage::kNoBridge), m_wanted(modulesWanted), m_nextAt(now) {}
+StationMachine::StationMachine(int modulesWanted, uint64_t now, bool scans)
+    : m_stage(StationStage::kNoBridge), m_wanted(modulesWanted), m_nextAt(now), m_scans(scans) {}
+
+std::string StationMachine::Scanned(std::string label) {
+    return std::exchange(m_scan, std::move(label));
+}
+
+std::string StationMachine::TakeScan() { return std::exchange(m_scan, {}); }
+
+bool StationMachine::WithoutScan(const ReadProbeSeen& seen, uint64_t now) {
+    if (!m_scans || !m_scan.empty()) return false;
+    m_stage = StationStage::kRemove;
+    m_portWatch = seen.portFrame;
+    m_values = seen.values;
+    m_failed = false;
+    m_nextAt = now + (m_portWatch ? kPortWatchEveryMs : kReadWatchPauseMs);
+    return true;
+}
 
 StationStep StationMachine::Next() const {
     switch (m_stage) {
@@ -41,6 +58,7 @@ StationNotice StationMachine::ReadProbeDone(const ReadProbeSeen& seen, uint64_t,
             m_nextAt = now + kWaitingPauseMs;
             return StationNotice::kNone;
         }
+        if (WithoutScan(seen, now)) return StationNotice::kNoScan;
         m_stage = StationStage::kProgramming;
         m_portWatch = seen.portFrame;
         m_found = seen.values;
@@ -54,6 +72,7 @@ StationNotice StationMachine::ReadProbeDone(const ReadProbeSeen& seen, uint64_t,
         return StationNotice::kModuleGone;
     }
     if (!m_values.empty() && !seen.values.empty() && seen.values != m_values) {
+        if (WithoutScan(seen, now)) return StationNotice::kNoScan;
         m_stage = StationStage::kProgramming;
         m_portWatch = seen.portFrame;
         m_found = seen.values;

@@ -21,6 +21,11 @@
 //               the watched module's shows another module (program it). A module that failed
 //               is never programmed again before it has gone
 //   stopped     --modules N reached
+//
+// With scans (--scan), a module is programmed only when a label was scanned for it before it
+// came: the label goes with it (TakeScan) and a later scan is for the next module. A module
+// that came without a scan is not programmed: it is watched until it goes, as a failed one.
+// A scan that comes while another waits replaces it (the first was not followed by a module).
 #pragma once
 
 #include <cstdint>
@@ -70,12 +75,14 @@ enum class StationNotice {
     kModuleGone,   // the module went: waiting for the next
     kOtherModule,  // another module took the watched one's place: programming it
     kStillIn,      // a failed module still answers: it waits to be pulled
+    kNoScan,       // a module came without a scan: not programmed; it waits to be pulled
 };
 
 class StationMachine {
 public:
     // `modulesWanted`: stop after this many modules (0: never). `now`: the clock at start.
-    StationMachine(int modulesWanted, uint64_t now);
+    // `scans`: a module is programmed only after its label was scanned.
+    StationMachine(int modulesWanted, uint64_t now, bool scans = false);
 
     StationStage Stage() const { return m_stage; }
     StationStep Next() const;
@@ -96,7 +103,17 @@ public:
     // The values the module found by the last READ probe held.
     const std::string& ValuesFound() const { return m_found; }
 
+    // A label was scanned for the next module; returns the one it replaced ("" when none).
+    std::string Scanned(std::string label);
+    // The label waiting for the next module ("" when none).
+    const std::string& PendingScan() const { return m_scan; }
+    // When the caller programs (kProgram): the label that goes with the module, taken.
+    std::string TakeScan();
+
 private:
+    // With scans and none waiting: the module that `seen` found is watched, not programmed.
+    bool WithoutScan(const ReadProbeSeen& seen, uint64_t now);
+
     StationStage m_stage;
     int m_wanted;
     int m_modules = 0;
@@ -104,6 +121,8 @@ private:
     bool m_portWatch = false;     // the module answers PORT?: watched with PORT probes
     bool m_failed = false;        // the module under watch failed
     bool m_stillInSaid = false;   // kStillIn was said for the module under watch
+    bool m_scans;                 // a module needs a scan to be programmed
+    std::string m_scan;           // the label scanned for the next module
     std::string m_values;         // what the module under watch holds, as last read
     std::string m_found;          // what the module was found with
 };

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "tools/cli/child_process.h"
+#include "tools/cli/parent_line.h"
 
 extern char** environ;
 
@@ -143,6 +144,20 @@ void ChildProcess::Interrupt(int status) {
     const auto byte = static_cast<unsigned char>(status);
     // A worker that has ended has closed its end: the write fails (SIGPIPE is ignored).
     while (::write(m_os->line, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+void ChildProcess::PassScan(std::string_view label) {
+    if (m_os->line < 0) return;
+    const std::string word = ScanWord(label);  // shorter than PIPE_BUF: written whole or not
+    while (::write(m_os->line, word.data(), word.size()) < 0 && errno == EINTR) {
+    }
+}
+
+void ChildProcess::PassScansEnded() {
+    if (m_os->line < 0) return;
+    const std::string word = ScansEndedWord();
+    while (::write(m_os->line, word.data(), word.size()) < 0 && errno == EINTR) {
     }
 }
 

@@ -1,7 +1,8 @@
 // SIGINT, SIGTERM and SIGHUP through a signalfd watched by the event loop. The signals are
 // blocked for the whole process while the watch lives, so no thread dies of them at a random
 // moment. SIGPIPE is ignored for the whole run. A worker takes its interrupts from its
-// parent's line on standard input instead, and ignores those signals.
+// parent's line on standard input instead (tools/cli/parent_line.h: its interrupts, and the
+// scans it passes on, which go to the scan inbox), and ignores those signals.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -11,6 +12,8 @@
 #include <cerrno>
 
 #include "tools/cli/interrupt.h"
+#include "tools/cli/parent_line.h"
+#include "tools/cli/scan_input.h"
 
 namespace orvane::cli {
 namespace {
@@ -21,6 +24,8 @@ bool g_fromParent = false;
 std::atomic<bool> g_parentGone{false};
 
 constexpr int kParentGoneStatus = 128 + SIGHUP;
+// The parent's words, as they come byte by byte; main thread only.
+ParentLineDecoder g_parentWords;
 
 }  // namespace
 
@@ -88,9 +93,14 @@ InterruptWatch::~InterruptWatch() {
 int InterruptWatch::Take() {
     if (g_fromParent) {
         if (m_state->fd < 0) return 0;
-        unsigned char status = 0;
-        const ssize_t n = ::read(m_state->fd, &status, 1);
-        if (n == 1) return status > 128 ? status : kParentGoneStatus;
+        unsigned char byte = 0;
+        ssize_t n = 0;
+        while ((n = ::read(m_state->fd, &byte, 1)) == 1) {
+            if (const auto word = g_parentWords.Feed(byte)) {
+                if (word->status != 0) return word->status;
+                PostScanInput({word->scan, word->scansEnded});
+            }
+        }
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
         // The line ended: the parent is gone. Said once; the end stays readable, so the
         // watch goes.

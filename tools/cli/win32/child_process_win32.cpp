@@ -8,6 +8,7 @@
 
 #include "platform/win32/wide_text.h"
 #include "tools/cli/child_process.h"
+#include "tools/cli/parent_line.h"
 
 namespace orvane::cli {
 namespace {
@@ -135,6 +136,20 @@ void ChildProcess::Interrupt(int status) {
     const auto byte = static_cast<unsigned char>(status);
     DWORD written = 0;
     WriteFile(m_os->line, &byte, 1, &written, nullptr);  // fails once the worker has ended
+}
+
+void ChildProcess::PassScan(std::string_view label) {
+    if (m_os->line == nullptr) return;
+    const std::string word = ScanWord(label);
+    DWORD written = 0;
+    WriteFile(m_os->line, word.data(), static_cast<DWORD>(word.size()), &written, nullptr);
+}
+
+void ChildProcess::PassScansEnded() {
+    if (m_os->line == nullptr) return;
+    const std::string word = ScansEndedWord();
+    DWORD written = 0;
+    WriteFile(m_os->line, word.data(), static_cast<DWORD>(word.size()), &written, nullptr);
 }
 
 int ChildProcess::Wait() {

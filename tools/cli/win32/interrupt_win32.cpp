@@ -16,6 +16,8 @@
 #include <thread>
 
 #include "tools/cli/interrupt.h"
+#include "tools/cli/parent_line.h"
+#include "tools/cli/scan_input.h"
 
 namespace orvane::cli {
 namespace {
@@ -54,13 +56,21 @@ BOOL WINAPI OnConsoleControl(DWORD type) {
     return TRUE;
 }
 
-// A worker's reader of its parent's line: each byte an interrupt, the end of the line one
-// more (the parent is gone).
+// A worker's reader of its parent's line (tools/cli/parent_line.h): each interrupt counted,
+// each scan posted to the scan inbox, the end of the line one more interrupt (the parent is
+// gone).
 void ReadParentLine(HANDLE line) {
-    unsigned char status = 0;
+    ParentLineDecoder words;
+    unsigned char byte = 0;
     DWORD n = 0;
-    while (ReadFile(line, &status, 1, &n, nullptr) && n == 1) {
-        Count(status > 128 ? status : kParentGoneStatus);
+    while (ReadFile(line, &byte, 1, &n, nullptr) && n == 1) {
+        if (const auto word = words.Feed(byte)) {
+            if (word->status != 0) {
+                Count(word->status);
+            } else {
+                PostScanInput({word->scan, word->scansEnded});
+            }
+        }
     }
     g_parentGone.store(true, std::memory_order_release);
     Count(kParentGoneStatus);
