@@ -258,6 +258,28 @@ else
 fi
 stop_modules
 
+# A station with scans on two ports of one input, the lines as a scanner ends them (CR LF) and
+# a COM name in lower case: each module's label in both of its record lines.
+start_module 1 --unplugged --plug 300:on
+start_module 2 --unplugged --plug 300:on
+printf 'com1 W-1\r\nCOM2 W-2\r\n' >"$work/scans"
+rm -f "$WINEPREFIX/drive_c/scans.jsonl"
+status=0
+env LD_PRELOAD="$shim" "$ORVANE_WINE" "$exe" --port COM1 --port COM2 --record 'C:\scans.jsonl' \
+    station --scan --rate 1200 --freq 4200000 --modules 1 <"$work/scans" >"$work/ctl.out" 2>&1 ||
+    status=$?
+out=$(tr -d '\r' <"$work/ctl.out")
+scans_record="$WINEPREFIX/drive_c/scans.jsonl"
+if [ "$status" -eq 0 ] && grep -qx '2 verified' <<<"$out" &&
+    [ "$(grep -c '"port":"COM1".*"unit":"W-1"' "$scans_record")" -eq 2 ] &&
+    [ "$(grep -c '"port":"COM2".*"unit":"W-2"' "$scans_record")" -eq 2 ]; then
+    pass "a station with scans: each module's label in its record lines"
+else
+    fail "a station with scans: status $status" "$out$(cat "$scans_record" 2>/dev/null)"
+fi
+tr -d '\r' <"$scans_record" >>"$json_lines" 2>/dev/null || true
+stop_modules
+
 # The parent of a station on two ports killed: its workers stop and let their ports go (a
 # READ then finds each port free: no answer, status 1, rather than Port Open Error, 3).
 start_module 1 --unplugged

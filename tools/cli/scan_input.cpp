@@ -1,6 +1,5 @@
 #include "tools/cli/scan_input.h"
 
-#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -8,6 +7,7 @@
 
 #include "serial/com_name.h"
 #include "tools/cli/parent_line.h"
+#include "tools/cli/terminal.h"
 
 namespace orvane::cli {
 namespace {
@@ -95,11 +95,15 @@ std::vector<ScanInput> TakeScanInput() {
 void StartScanReader() {
     std::thread([] {
         std::string line;
-        for (int c = std::getchar(); c != EOF; c = std::getchar()) {
-            if (c == '\n') {
-                PostScanInput({std::exchange(line, {}), false});
-            } else if (line.size() < kLineMax) {
-                line += static_cast<char>(c);
+        char buffer[512];
+        for (size_t n = ReadStandardInput(buffer, sizeof buffer); n > 0;
+             n = ReadStandardInput(buffer, sizeof buffer)) {
+            for (size_t i = 0; i < n; ++i) {
+                if (buffer[i] == '\n') {
+                    PostScanInput({std::exchange(line, {}), false});
+                } else if (line.size() < kLineMax) {
+                    line += buffer[i];
+                }
             }
         }
         if (!line.empty()) PostScanInput({line, false});

@@ -202,6 +202,9 @@ int RunStationPort(const Options& options, const PlanEntry& target, const std::s
                     show(machine.PortFailed(started, NowMs()));
                     continue;
                 }
+                // A scan that reached the inbox during the probe came before the module was
+                // seen (it may have waited in the parent's line, or behind the probe's frames).
+                if (options.scan) takeScans();
                 show(step.action == StationAction::kReadProbe
                          ? machine.ReadProbeDone(seen, started, NowMs())
                          : machine.PortProbeDone(framed, started, NowMs()));
@@ -372,6 +375,7 @@ int RunStationWorkers(const Options& options, const std::vector<PlanEntry>& targ
         }
     }
     std::vector<std::string> ports;
+    ports.reserve(targets.size());
     for (const PlanEntry& target : targets) ports.push_back(target.port);
     while (ended < workers.size()) {
         // Scans are looked at often enough to reach their port before its module is in.

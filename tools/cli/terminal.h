@@ -13,6 +13,11 @@ bool IsTerminal(std::FILE* stream);
 // The terminal's width in columns; 0 when `stream` is not a terminal or does not say.
 size_t TerminalColumns(std::FILE* stream);
 
+// Reads what standard input has, up to `size` bytes, waiting for some: the count, 0 at the end
+// of the input (or when it cannot be read). Straight from the system, past the C library's
+// buffers and locks, so that a thread blocked here never holds up the program's exit.
+size_t ReadStandardInput(char* buffer, size_t size);
+
 // Makes the terminal act on ANSI cursor sequences (Windows consoles need to be asked); false
 // when it cannot. A Windows console's mode is put back when the program ends.
 bool EnableTerminalEscapes(std::FILE* stream);

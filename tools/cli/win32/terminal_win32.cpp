@@ -69,6 +69,18 @@ size_t TerminalColumns(std::FILE* stream) {
     return columns > 0 ? static_cast<size_t>(columns) : 0;
 }
 
+size_t ReadStandardInput(char* buffer, size_t size) {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD n = 0;
+    // A pipe whose writers have all gone fails (ERROR_BROKEN_PIPE); a console gives 0 bytes
+    // for Ctrl-Z: both are the end.
+    if (input == INVALID_HANDLE_VALUE || input == nullptr ||
+        !ReadFile(input, buffer, static_cast<DWORD>(size), &n, nullptr)) {
+        return 0;
+    }
+    return n;
+}
+
 bool EnableTerminalEscapes(std::FILE* stream) {
     const HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     DWORD mode = 0;
