@@ -536,8 +536,11 @@ TEST(OnATerminal, AStationIsABoardOfLinesThatNeverWrap) {
     EXPECT_TRUE(Contains(output, "\x1b[7;31m FAIL ")) << "FAIL not in red reverse video";
     // The summary: the count of each outcome, then the failed port with its reason.
     EXPECT_EQ(lines[first + 3], "1 verified, 1 verify-mismatch");
-    EXPECT_EQ(lines[first + 4].rfind(bad->SlavePath() + "  1 failed: verify failed", 0), 0u)
-        << lines[first + 4];
+    const std::string& failedLine = lines[first + 4];  // the port padded to the longest
+    EXPECT_EQ(failedLine.rfind(bad->SlavePath() + "  ", 0), 0u) << failedLine;
+    EXPECT_EQ(failedLine.find("1 failed: verify failed"),
+              failedLine.find_first_not_of(' ', bad->SlavePath().size()))
+        << failedLine;
 }
 
 // Several ports on a real terminal (a pty, as xterm gives one): Ctrl-C typed there leaves one
@@ -585,8 +588,12 @@ TEST(OnATerminal, CtrlCOnSeveralPortsLeavesOneInterruptedLineAndWholeRows) {
     ASSERT_NE(last, std::string::npos) << screen;
     const std::string redraw = screen.substr(last);
     for (const auto& m : modules) {
-        EXPECT_TRUE(Contains(redraw, "\r\x1b[2K" + m->SlavePath() + "  interrupted (sent "))
-            << redraw;
+        // The ports are padded to the longest (/dev/pts/9 beside /dev/pts/10).
+        const std::string head = "\r\x1b[2K" + m->SlavePath() + " ";
+        const size_t row = redraw.find(head);
+        ASSERT_NE(row, std::string::npos) << redraw;
+        const size_t text = redraw.find_first_not_of(' ', row + head.size());
+        EXPECT_EQ(redraw.compare(text, 18, "interrupted (sent "), 0) << redraw;
     }
     EXPECT_FALSE(Contains(redraw, "%")) << redraw;
     for (const auto& m : modules) EXPECT_EQ(m->ReceivedFrames().size(), 1u);
