@@ -375,6 +375,31 @@ TEST_F(Station, ABridgeThatGoesIsWaitedFor) {
     if (holdNumber >= 0) ::close(holdNumber);
 }
 
+// --json --events: where each bridge stands, as it changes, in event objects of the schema
+// between the operation objects; without --json the option is refused.
+TEST_F(Station, EventsSayWhereTheBridgeStandsBetweenTheOperations) {
+    const auto module = test::StartFastModule({}, Operator());
+    const auto r = RunProcess({ORVANECTL_PATH, "--json", "--port", module->SlavePath(),
+                               "station", "--events", "--rate", "1200", "--freq", "4200000",
+                               "--modules", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::SchemaProblems(r.out), "");
+    std::vector<std::string> seen;  // the entries, and each event's state
+    for (const std::string& line : test::JsonLines(r.out)) {
+        const std::string entry = test::Field(line, "entry");
+        seen.push_back(entry == "event" ? test::Field(line, "state") : entry);
+        if (entry == "event") {
+            EXPECT_EQ(test::Field(line, "port"), module->SlavePath());
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"waiting", "programming", "operation", "remove",
+                                              "summary"}));
+    const auto refused = RunProcess({ORVANECTL_PATH, "--port", module->SlavePath(), "station",
+                                     "--events", "--rate", "1200", "--freq", "4200000"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(Contains(refused.err, "give --json too")) << refused.err;
+}
+
 // ---- --scan: each module's label, scanned before it comes -------------------------------------
 
 // Reads the station's lines until one holds `part`; false at the end of its output.

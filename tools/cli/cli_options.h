@@ -31,6 +31,7 @@ struct Options {
     int attempt = 1;         // the attempt's number on its port (a worker's)
     int modules = 0;         // station: stop after this many modules per port; 0: never
     bool scan = false;       // station: each module's label is scanned before it is programmed
+    bool events = false;     // station --json: also an event object for each state change
     std::string reportFile;  // report: the record to read ("-": standard input)
     bool csv = false;        // report: one CSV row per operation instead of the summary
 };

@@ -95,6 +95,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     station->add_flag("--scan", options.scan,
                       "program a module only after its label was scanned: a line on standard "
                       "input before each module (PORT LABEL with several ports)");
+    auto* events = station->add_flag(
+        "--events", options.events,
+        "with --json: also an event object each time a bridge's state changes");
     auto* ports = app.add_subcommand("ports", "list the COM names and the devices they map to");
     auto* doctor = app.add_subcommand(
         "doctor", "explain why the port will not open, with the fix for each finding");
@@ -147,6 +150,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if ((*write || *station) && options.plan.empty() &&
         (options.rate.empty() || options.frequency.empty())) {
         return Refused("give --rate and --freq, or --plan FILE");
+    }
+    if (events->count() > 0 && !options.json) {
+        return Refused("--events are JSON objects: give --json too");
     }
     if (options.scan && options.plan == "-" && !options.worker) {
         return Refused("--scan reads the labels from standard input; give the plan as a file");

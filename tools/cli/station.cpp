@@ -287,6 +287,7 @@ int RunStationHere(const Options& options, const PlanEntry& target, const std::s
         return RunStationPort(options, target, runId, record, sink);
     }
     StationDisplay display(options.json, {target});
+    if (options.events) display.SetEvents(runId);
     display.SwapNote();
     Tally tally;
     tally.summary.runId = runId;
@@ -319,6 +320,7 @@ int RunStationWorkers(const Options& options, const std::vector<PlanEntry>& targ
                       const std::string& runId) {
     ConsoleEventLoop loop;
     StationDisplay display(options.json, targets);
+    if (options.events) display.SetEvents(runId);
     display.SwapNote();
     Tally tally;
     tally.summary.runId = runId;

@@ -1,5 +1,6 @@
 #include "tools/cli/station_display.h"
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 
@@ -7,7 +8,10 @@
 #include "tools/cli/station_board.h"
 #include "tools/cli/station_rules.h"
 #include "tools/cli/terminal.h"
+#include "tools/cli/job_report.h"
 #include "tools/cli/port_job.h"
+#include "tools/cli/record_file.h"
+#include "tools/cli/text_format.h"
 
 namespace orvane::cli {
 namespace {
@@ -78,8 +82,31 @@ void StationDisplay::Redraw() {
     m_shown = lines.size();
 }
 
+std::string StationDisplay::EventJson(const std::string& runId, const std::string& port,
+                                      const std::string& label, const std::string& state) {
+    const size_t space = state.find(' ');
+    JsonFields json;
+    json.Add("schema", kSchemaVersion)
+        .Add("entry", "event")
+        .Add("run", runId)
+        .Add("time", UtcTimestamp(std::chrono::system_clock::now()))
+        .Add("port", port);
+    if (!label.empty()) json.Add("label", label);
+    json.Add("state", state.substr(0, space));
+    if (space != std::string::npos) json.Add("detail", state.substr(space + 1));
+    return json.Object();
+}
+
 void StationDisplay::State(const std::string& port, const std::string& state) {
-    if (m_json) return;
+    if (m_json) {
+        if (m_eventsRun.empty()) return;
+        std::string label;
+        for (const PlanEntry& target : m_targets) {
+            if (target.port == port) label = target.label;
+        }
+        std::cout << EventJson(m_eventsRun, port, label, state) << std::endl;
+        return;
+    }
     if (m_tiles) {
         const std::string kind = state.substr(0, state.find(' '));
         if (kind == "scan-dropped" || kind == "scan-unused" || kind == "scan-refused") {

@@ -8,7 +8,8 @@
 //     COM3  #17  1200 / 420.0000  verified - replace the module
 //     COM4  #3   FAILED: <!> Please confirm 'Zuv' - replace the module
 // - with --json, each module's operation object as a line of its own, and nothing else but
-//   the summary.
+//   the summary; with --events too, an event object (docs/orvane-operation.schema.json) each
+//   time a bridge's state changes, which a front end (orvane-station) reads.
 // At the end a short summary: the count of each outcome, then one line per port that failed.
 //
 // Main thread only.
@@ -38,6 +39,12 @@ struct StationModule {
 class StationDisplay {
 public:
     StationDisplay(bool json, const std::vector<PlanEntry>& targets);
+
+    // With --json: also print an event object for each state, with the run's id.
+    void SetEvents(const std::string& runId) { m_eventsRun = runId; }
+    // The event object for a state word ("still-in 3": state still-in, detail "3"). Pure.
+    static std::string EventJson(const std::string& runId, const std::string& port,
+                                 const std::string& label, const std::string& state);
 
     // `port` as given. The states of tools/cli/station_rules.h's reports, as line/
     // station_tiles.h lists them.
@@ -69,6 +76,7 @@ private:
     std::unique_ptr<line::StationTiles> m_tiles;  // on a terminal
     size_t m_shown = 0;                           // the board's lines on the screen
     std::string m_note;                           // the board's last line; empty: none
+    std::string m_eventsRun;                      // --events: the run's id; empty: none
 };
 
 }  // namespace orvane::cli

@@ -1,0 +1,99 @@
+#include "app/station/station_tile_widget.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace orvane {
+namespace {
+
+const char* Background(line::TileState state) {
+    switch (state) {
+        case line::TileState::kPassed: return "#1b7f2a";
+        case line::TileState::kFailed:
+        case line::TileState::kInterrupted:
+        case line::TileState::kStillIn: return "#b3161b";
+        case line::TileState::kNoBridge:
+        case line::TileState::kNoScan: return "#b36b00";
+        case line::TileState::kProgramming: return "#1f4e9c";
+        case line::TileState::kWaiting: return "#5a5a5a";
+    }
+    return "#5a5a5a";
+}
+
+QLabel* Label(QWidget* parent, int pointSize, bool bold) {
+    auto* label = new QLabel(parent);
+    QFont font = label->font();
+    font.setPointSize(pointSize);
+    font.setBold(bold);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+}  // namespace
+
+StationTileWidget::StationTileWidget(QWidget* parent)
+    : QFrame(parent),
+      m_title(Label(this, 20, true)),
+      m_state(Label(this, 56, true)),
+      m_text(Label(this, 14, false)),
+      m_counts(Label(this, 18, true)) {
+    setFrameShape(QFrame::Box);
+    setFocusPolicy(Qt::TabFocus);  // a screen reader's user reaches each tile with Tab
+    m_state->setAutoFillBackground(true);
+    // Any tile size: the word is fitted to the tile (FitStateWord), never the tile to the word.
+    m_state->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_state->setMinimumHeight(40);
+    for (QLabel* label : {m_title, m_text, m_counts}) {
+        label->setWordWrap(true);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_title);
+    layout->addWidget(m_state, 1);
+    layout->addWidget(m_text);
+    layout->addWidget(m_counts);
+}
+
+void StationTileWidget::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    FitStateWord();
+}
+
+void StationTileWidget::FitStateWord() {
+    // The longest word any state shows, so that a tile's letters keep one size.
+    static const QString kLongest = QStringLiteral("PROGRAMMING");
+    const int width = m_state->width() * 9 / 10;
+    const int height = m_state->height() * 8 / 10;
+    QFont font = m_state->font();
+    for (int size = 96; size > 8; size -= 2) {
+        font.setPointSize(size);
+        const QFontMetrics metrics(font);
+        if (metrics.horizontalAdvance(kLongest) <= width && metrics.height() <= height) break;
+    }
+    if (font != m_state->font()) m_state->setFont(font);
+}
+
+QString StationTileWidget::Spoken(const line::Tile& tile) {
+    QString head = QString::fromStdString(tile.port);
+    if (!tile.label.empty()) head += " " + QString::fromStdString(tile.label);
+    return head + ": " + QString::fromLatin1(line::TileStateWord(tile.state)) + ". " +
+           QString::fromStdString(line::TileText(tile)) + ". " +
+           QString::number(tile.passed) + " passed, " + QString::number(tile.failed) + " failed";
+}
+
+void StationTileWidget::Show(const line::Tile& tile) {
+    m_title->setText(QString::fromStdString(tile.label.empty() ? tile.port
+                                                               : tile.port + "  " + tile.label));
+    m_state->setText(QString::fromLatin1(line::TileStateWord(tile.state)));
+    m_state->setStyleSheet(QStringLiteral("color: white; background: %1;")
+                               .arg(QLatin1String(Background(tile.state))));
+    m_text->setText(QString::fromStdString(line::TileText(tile)));
+    m_counts->setText(QString::number(tile.passed) + " passed   " + QString::number(tile.failed) +
+                      " failed");
+    // Qt tells the screen reader (NameChanged) when the name differs.
+    setAccessibleName(Spoken(tile));
+}
+
+}  // namespace orvane
