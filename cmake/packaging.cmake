@@ -8,8 +8,8 @@ install(FILES man/orvane-sim.1 man/orvanectl.1 DESTINATION ${CMAKE_INSTALL_MANDI
 # The schema of orvanectl's --json and --record lines, for those who read them.
 install(FILES docs/orvane-operation.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(ORVANE_WINDOW)
-    install(TARGETS orvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES man/orvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(TARGETS orvane orvane-station RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES man/orvane.1 man/orvane-station.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES res/orvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     foreach(size ${ORVANE_ICON_SIZES})
         install(FILES ${ORVANE_ICON_DIR}/orvane_${size}.png

@@ -110,6 +110,8 @@ void StationWindow::Stop(int status) {
 
 QString StationWindow::StatusText() const { return m_status->text(); }
 
+QString StationWindow::TotalsText() const { return m_totals->text(); }
+
 void StationWindow::closeEvent(QCloseEvent* event) {
     if (m_ended) {
         event->accept();

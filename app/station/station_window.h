@@ -52,6 +52,9 @@ public:
     int ExitStatus() const { return m_exitStatus; }
     bool StationEnded() const { return m_ended; }
     QString StatusText() const;
+    QString TotalsText() const;
+    const QPushButton* StopButton() const { return m_stop; }
+    const StationTileWidget* TileWidget(size_t index) const { return m_tileWidgets.at(index); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -12,6 +12,7 @@ expected="lib/systemd/system/orvane-station@.service
 lib/udev/rules.d/60-orvane.rules
 usr/bin/orvane
 usr/bin/orvane-sim
+usr/bin/orvane-station
 usr/bin/orvanectl
 usr/share/applications/orvane.desktop
 usr/share/doc/orvane/changelog.gz
@@ -26,6 +27,7 @@ done
 expected+="
 usr/share/icons/hicolor/scalable/apps/orvane.svg
 usr/share/man/man1/orvane-sim.1.gz
+usr/share/man/man1/orvane-station.1.gz
 usr/share/man/man1/orvane.1.gz
 usr/share/man/man1/orvanectl.1.gz"
 expected=$(LC_ALL=C sort <<<"$expected")
@@ -60,4 +62,5 @@ grep -q 'adduser --system --group .*orvane-station' "$work/control/postinst" &&
 "$work/root/usr/bin/orvanectl" --version | grep -qx 'orvanectl 1.0.0'
 "$work/root/usr/bin/orvane-sim" --version | grep -qx 'orvane-sim 1.0.0'
 "$work/root/usr/bin/orvane" --version | grep -qx 'orvane 1.0.0'
+"$work/root/usr/bin/orvane-station" --version | grep -qx 'orvane-station 1.0.0'
 echo "package ok: $(basename "$deb")"
