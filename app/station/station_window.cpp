@@ -48,7 +48,6 @@ StationWindow::StationWindow(StationSetup setup, QWidget* parent)
         grid->addWidget(tile, i / columns, i % columns);
         m_tileWidgets.push_back(tile);
     }
-    m_totals->setAccessibleName(QStringLiteral("Line"));
     m_status->setWordWrap(true);
     QFont stopFont = m_stop->font();
     stopFont.setPointSize(18);
