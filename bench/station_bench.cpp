@@ -6,7 +6,14 @@
 //     READ (its stage's end and the checks' pacing, 65 ticks); median and worst over
 //     [modules] modules (8 by default), goal 1.05x or less;
 //   - CPU while a station waits for a module (nothing plugged in), per port, for one port in
-//     this process and for four ports (the parent and its four workers); goal under 0.5 %.
+//     this process and for four ports (the parent and its four workers); goal under 0.5 %;
+//     and for sixteen, goal under 0.3 %;
+//   - a line on one PC: sixteen bridges whose modules come and go (each pulled 4.7 s after its
+//     COMMPASS?, the next in 1.2 s later), three modules each: every PORT? -> READ and
+//     COMMPASS? -> C1 stage at the module against its tick schedule (469 and 1250 ms at most),
+//     worst and 99th percentile, beside one bridge's; goal 1.02x;
+//   - the station window (orvane-station, offscreen) with sixteen waiting tiles: its own CPU,
+//     goal under 1 %.
 //
 //   station_bench [modules]
 #include <fcntl.h>
@@ -19,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -100,6 +108,92 @@ std::vector<double> Spans(const std::vector<SimRecord>& records,
     return spans;
 }
 
+// CPU ticks of the process alone (user + system), without its children.
+long OwnCpuTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long total = 0;
+    for (int i = 3; fields >> field; ++i) {
+        if (i == 14 || i == 15) total += std::stol(field);
+        if (i == 15) break;
+    }
+    return total;
+}
+
+// Each stage from a frame the module received to the next one it received, as a share of the
+// stage's longest length on the tick schedule: PORT? -> READ (30 ticks) and COMMPASS? -> C1
+// (80 ticks).
+void StageRatios(const std::vector<SimRecord>& records, std::vector<double>& ratios) {
+    std::optional<SimRecord> last;
+    for (const SimRecord& r : records) {
+        if (r.kind != SimRecord::Kind::kReceived) continue;
+        if (last) {
+            const double ms = std::chrono::duration<double, std::milli>(r.at - last->at).count();
+            if (last->bytes == "\x01PORT?\x03\x04" && r.bytes == "\x01READ\x03\x04") {
+                ratios.push_back(ms / (30 * 15.625));
+            } else if (last->bytes.find("COMMPASS?") != std::string::npos &&
+                       r.bytes.rfind("\x01" "C1", 0) == 0) {
+                ratios.push_back(ms / (80 * 15.625));
+            }
+        }
+        last = r;
+    }
+}
+
+// A station on `ports` bridges whose modules come and go, `each` modules per bridge: the stage
+// ratios of every module.
+std::vector<double> LineStages(int ports, int each) {
+    std::vector<std::unique_ptr<orvane::sim::SimModule>> modules;
+    std::vector<std::string> args = {ORVANECTL_PATH};
+    for (int i = 0; i < ports; ++i) {
+        orvane::sim::SimOptions options;
+        options.plugging.startUnplugged = true;
+        options.plugging.schedule = {{static_cast<uint32_t>(300 + 150 * i), true}};
+        options.plugging.swapAfterMs = 4700;
+        options.plugging.swapGapMs = 1200;
+        modules.push_back(std::make_unique<orvane::sim::SimModule>(options));
+        if (!modules.back()->Start()) std::exit(1);
+        args.insert(args.end(), {"--port", modules.back()->SlavePath()});
+    }
+    args.insert(args.end(), {"station", "--rate", "1200", "--freq", "4200000", "--modules",
+                             std::to_string(each)});
+    Wait(Spawn(args));
+    std::vector<double> ratios;
+    for (auto& m : modules) StageRatios(m->Records(), ratios);
+    return ratios;
+}
+
+// The station window's own CPU with `ports` waiting tiles, in % of one core.
+double WindowCpuShare(int ports, double seconds) {
+    std::vector<std::unique_ptr<orvane::sim::SimModule>> modules;
+    const std::string plan = "/tmp/orvane-station-bench-" + std::to_string(getpid()) + ".csv";
+    {
+        std::ofstream out(plan);
+        out << "port,rate,freq,label\n";
+        for (int i = 0; i < ports; ++i) {
+            orvane::sim::SimOptions options;
+            options.plugging.startUnplugged = true;
+            modules.push_back(std::make_unique<orvane::sim::SimModule>(options));
+            if (!modules.back()->Start()) std::exit(1);
+            out << modules.back()->SlavePath() << ",1200,4200000,bridge " << i + 1 << "\n";
+        }
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const pid_t pid = Spawn({ORVANE_STATION_PATH, "--plan", plan});
+    for (auto& m : modules) m->WaitForFrames(2, std::chrono::seconds(60));  // settled
+    const long before = OwnCpuTicks(pid);
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const long after = OwnCpuTicks(pid);
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    kill(pid, SIGTERM);
+    Wait(pid);
+    std::remove(plan.c_str());
+    return double(after - before) / double(sysconf(_SC_CLK_TCK)) / wall * 100;
+}
+
 double WaitingCpuShare(int ports, double seconds) {
     std::vector<std::unique_ptr<orvane::sim::SimModule>> modules;
     std::vector<std::string> args = {ORVANECTL_PATH};
@@ -177,7 +271,23 @@ int main(int argc, char** argv) {
                 Percentile(station, 50) / expected, Percentile(station, 100) / expected,
                 expected);
     std::printf("CPU while waiting for a module: one port %.3f %%, four ports %.3f %% per port "
-                "(goal 0.5 %%)\n",
-                WaitingCpuShare(1, 20), WaitingCpuShare(4, 20));
+                "(goal 0.5 %%), sixteen ports %.3f %% per port (goal 0.3 %%)\n",
+                WaitingCpuShare(1, 20), WaitingCpuShare(4, 20), WaitingCpuShare(16, 20));
+    for (const int ports : {1, 16}) {
+        const std::vector<double> ratios = LineStages(ports, 3);
+        if (ratios.empty()) return 1;
+        std::printf("stages at the module, %d bridge(s) with modules coming and going: worst "
+                    "%.4fx, 99th percentile %.4fx, median %.4fx of the tick schedule (%zu "
+                    "stages; goal 1.02x)\n",
+                    ports, Percentile(ratios, 100), Percentile(ratios, 99), Percentile(ratios, 50),
+                    ratios.size());
+    }
+    if (access(ORVANE_STATION_PATH, X_OK) != 0) {
+        std::printf("the station window: not built here\n");
+        return 0;
+    }
+    std::printf("the station window with sixteen waiting tiles: %.3f %% of a core (goal 1 %%); "
+                "with one: %.3f %%\n",
+                WindowCpuShare(16, 20), WindowCpuShare(1, 20));
     return 0;
 }

@@ -1,5 +1,6 @@
 // orvane-station: the station window for a production line (app/station/station_window.h).
 //   orvane-station --plan FILE [--record FILE] [--operator NAME] [--read-first] [--modules N]
+//                  [--scan]
 // Exit status: 0 when closed, 2 for arguments or a plan the station refused, 128 + n after
 // signal n.
 #include <QApplication>
@@ -21,7 +22,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: orvane-station --plan FILE [--record FILE] [--operator NAME] [--read-first] "
-    "[--modules N]\n";
+    "[--modules N] [--scan]\n";
 
 int Refuse(const std::string& why) {
     std::cerr << "orvane-station: " << orvane::EscapeControlBytes(why) << "\n" << kUsage;
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     }
     std::string plan, record, operatorName, modules;
     bool readFirst = false;
+    bool scan = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& into) {
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
             if (!value(modules)) return Refuse("--modules gives no number");
         } else if (arg == "--read-first") {
             readFirst = true;
+        } else if (arg == "--scan") {
+            scan = true;
         } else if (arg == "--help") {
             std::cout << kUsage;
             return 0;
@@ -81,11 +85,13 @@ int main(int argc, char** argv) {
     }
     setup.arguments << "station" << "--plan" << setup.planPath << "--events";
     if (readFirst) setup.arguments << "--read-first";
+    if (scan) setup.arguments << "--scan";
     if (!modules.empty()) setup.arguments << "--modules" << QString::fromLocal8Bit(modules.c_str());
     for (const orvane::cli::PlanEntry& entry : parsed.entries) {
         setup.ports.push_back({orvane::EscapeControlBytes(entry.port),
                                orvane::EscapeControlBytes(entry.label),
                                entry.rate + " / " + orvane::cli::Megahertz(entry.frequency)});
+        if (scan) setup.scanPorts << QString::fromLocal8Bit(entry.port.c_str());
     }
     orvane::StationWindow window(std::move(setup));
     quitSignals.Start([&window](int status) { window.Stop(status); });

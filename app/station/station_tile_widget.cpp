@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -54,6 +55,23 @@ StationTileWidget::StationTileWidget(QWidget* parent)
     layout->addWidget(m_state, 1);
     layout->addWidget(m_text);
     layout->addWidget(m_counts);
+}
+
+void StationTileWidget::AddScanField(const QString& port,
+                                     std::function<void(const QString& label)> onScan) {
+    m_scan = new QLineEdit(this);
+    QFont font = m_scan->font();
+    font.setPointSize(16);
+    m_scan->setFont(font);
+    m_scan->setPlaceholderText(QStringLiteral("scan the next module's label here"));
+    m_scan->setAccessibleName(QStringLiteral("Scan for %1").arg(port));
+    m_scan->setMaxLength(128);
+    layout()->addWidget(m_scan);
+    connect(m_scan, &QLineEdit::returnPressed, this, [this, onScan = std::move(onScan)] {
+        const QString label = m_scan->text().trimmed();
+        m_scan->clear();
+        if (!label.isEmpty()) onScan(label);
+    });
 }
 
 void StationTileWidget::resizeEvent(QResizeEvent* event) {

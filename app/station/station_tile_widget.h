@@ -7,9 +7,12 @@
 
 #include <QFrame>
 
+#include <functional>
+
 #include "line/station_tiles.h"
 
 class QLabel;
+class QLineEdit;
 
 namespace orvane {
 
@@ -22,6 +25,12 @@ public:
     // What the tile says as one sentence (its accessible name). Pure.
     static QString Spoken(const line::Tile& tile);
 
+    // A field under the tile where a barcode scanner types the next module's label: Enter
+    // hands the label to `onScan` and empties the field. `port` names the field for a screen
+    // reader.
+    void AddScanField(const QString& port, std::function<void(const QString& label)> onScan);
+    QLineEdit* ScanField() const { return m_scan; }
+
 protected:
     // The state word as large as the tile lets it be.
     void resizeEvent(QResizeEvent* event) override;
@@ -33,6 +42,7 @@ private:
     QLabel* m_state;
     QLabel* m_text;
     QLabel* m_counts;
+    QLineEdit* m_scan = nullptr;
 };
 
 }  // namespace orvane

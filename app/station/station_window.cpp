@@ -45,6 +45,14 @@ StationWindow::StationWindow(StationSetup setup, QWidget* parent)
     const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(count))));
     for (int i = 0; i < count; ++i) {
         auto* tile = new StationTileWidget(this);
+        if (!m_setup.scanPorts.isEmpty()) {
+            const QString port = m_setup.scanPorts.at(i);
+            // The station's rule: with one port the line is the label; with several, PORT LABEL.
+            const QString head = m_setup.scanPorts.size() > 1 ? port + " " : QString();
+            tile->AddScanField(port, [this, head](const QString& label) {
+                m_process.write((head + label + "\n").toUtf8());
+            });
+        }
         grid->addWidget(tile, i / columns, i % columns);
         m_tileWidgets.push_back(tile);
     }

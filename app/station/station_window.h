@@ -4,7 +4,8 @@
 // per bridge below it): this window starts it, draws the event stream it prints
 // (line/station_events.h, line/station_tiles.h) and rings on each module (one beep for PASS,
 // three for FAIL). The values come only from the plan given at start: nothing in the window
-// changes them.
+// changes them. With scans (--scan), each tile has a field for the next module's label (a
+// barcode scanner types it and Enter), which goes to the station as "PORT LABEL".
 //
 // Stopping (the window closed, STOP pressed, SIGTERM, SIGINT or SIGHUP) stops the station as a
 // signal does: orvanectl gets SIGTERM, a module whose C7 went out is read back and recorded
@@ -33,6 +34,9 @@ struct StationSetup {
     QStringList arguments;   // its arguments: --json ... station --plan FILE --events ...
     QString planPath;        // shown with the values' origin
     std::vector<line::StationTiles::Port> ports;  // the plan's bridges, in its order
+    // --scan: the plan's ports as given, in the same order; each tile gets a scan field whose
+    // labels go to the station's standard input (as "PORT LABEL" with several ports).
+    QStringList scanPorts;
 };
 
 class StationWindow final : public QWidget {

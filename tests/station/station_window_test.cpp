@@ -144,6 +144,37 @@ private slots:
         QCOMPARE(window->ExitStatus(), 143);
     }
 
+    void aLabelScannedIntoATileGoesWithItsModule() {
+        const auto module = Module(true, 3000);
+        QVERIFY(module);
+        const std::string record = Dir() + "/scan.jsonl";
+        const std::string plan = Dir() + "/plan.csv";
+        auto window = Window({module.get()}, {"--scan", "--modules", "1"}, record);
+        // The window as orvane-station --scan makes it: a scan field on the tile.
+        StationSetup setup;
+        setup.orvanectl = QStringLiteral(ORVANECTL_PATH);
+        setup.planPath = QString::fromStdString(plan);
+        setup.arguments << "--json" << "--record" << QString::fromStdString(record) << "station"
+                        << "--plan" << setup.planPath << "--events" << "--scan" << "--modules"
+                        << "1";
+        setup.ports.push_back({module->SlavePath(), "left", "1200 / 420.0000"});
+        setup.scanPorts << QString::fromStdString(module->SlavePath());
+        window = std::make_unique<StationWindow>(std::move(setup));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(window->Start());
+        QLineEdit* field = window->TileWidget(0)->ScanField();
+        QVERIFY(field != nullptr);
+        test::ClickAt(field);
+        test::TypeText(window.get(), QStringLiteral("A-0001"));
+        test::PressKey(window.get(), Qt::Key_Return);
+        QCOMPARE(field->text(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(window->StationEnded(), 60000);
+        const std::string lines = ReadAll(record);
+        QVERIFY2(Count(lines, "\"unit\":\"A-0001\"") == 2, lines.c_str());
+        QCOMPARE(Count(lines, "\"outcome\":\"verified\""), 1);
+    }
+
     void aRecordTheStationRefusesIsSaidInTheWindow() {
         const auto module = Module(true, 60000);
         QVERIFY(module);
