@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <memory>
@@ -67,20 +68,6 @@ int Wait(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Clock ticks of CPU (user + system) that a process and the children it waited for have used.
-long CpuTicks(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long total = 0;
-    for (int i = 3; fields >> field; ++i) {
-        if (i >= 14 && i <= 17) total += std::stol(field);  // utime stime cutime cstime
-        if (i == 17) break;
-    }
-    return total;
-}
-
 // For each module programmed: from `start` (or, when not given, the module's last READ answer
 // before the WRITE's COMMPASS?: the READ that found it) to the answer of the READ that follows
 // its C7.
@@ -108,16 +95,15 @@ std::vector<double> Spans(const std::vector<SimRecord>& records,
     return spans;
 }
 
-// CPU ticks of the process alone (user + system), without its children.
-long OwnCpuTicks(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long total = 0;
-    for (int i = 3; fields >> field; ++i) {
-        if (i == 14 || i == 15) total += std::stol(field);
-        if (i == 15) break;
+// Nanoseconds on a CPU that a live process's threads have had (each thread's schedstat):
+// finer than the clock ticks of /proc/<pid>/stat, which a quiet station does not reach.
+double CpuSeconds(pid_t pid) {
+    double total = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        std::ifstream in(task.path() / "schedstat");
+        unsigned long long ns = 0;
+        if (in >> ns) total += double(ns) / 1e9;
     }
     return total;
 }
@@ -183,15 +169,15 @@ double WindowCpuShare(int ports, double seconds) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const pid_t pid = Spawn({ORVANE_STATION_PATH, "--plan", plan});
     for (auto& m : modules) m->WaitForFrames(2, std::chrono::seconds(60));  // settled
-    const long before = OwnCpuTicks(pid);
+    const double before = CpuSeconds(pid);
     const auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const long after = OwnCpuTicks(pid);
+    const double after = CpuSeconds(pid);  // the window alone: its station is a child
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     kill(pid, SIGTERM);
     Wait(pid);
     std::remove(plan.c_str());
-    return double(after - before) / double(sysconf(_SC_CLK_TCK)) / wall * 100;
+    return (after - before) / wall * 100;
 }
 
 double WaitingCpuShare(int ports, double seconds) {
@@ -209,22 +195,21 @@ double WaitingCpuShare(int ports, double seconds) {
     for (auto& m : modules) m->WaitForFrames(2, std::chrono::seconds(30));  // settled
     // Workers are children: their CPU counts once they are waited for, so the whole tree is
     // read through /proc/<pid>/task/../children.
-    auto treeTicks = [pid] {
-        long total = CpuTicks(pid);
+    auto treeSeconds = [pid] {
+        double total = CpuSeconds(pid);
         std::ifstream children("/proc/" + std::to_string(pid) + "/task/" +
                                std::to_string(pid) + "/children");
-        for (pid_t child; children >> child;) total += CpuTicks(child);
+        for (pid_t child; children >> child;) total += CpuSeconds(child);
         return total;
     };
-    const long before = treeTicks();
+    const double before = treeSeconds();
     const auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const long after = treeTicks();
+    const double after = treeSeconds();
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     kill(pid, SIGTERM);
     Wait(pid);
-    const double cpu = double(after - before) / double(sysconf(_SC_CLK_TCK));
-    return cpu / wall / ports * 100;
+    return (after - before) / wall / ports * 100;
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ class StationWindow final : public QWidget {
 public:
     explicit StationWindow(StationSetup setup, QWidget* parent = nullptr);
     ~StationWindow() override;
+    StationWindow(const StationWindow&) = delete;
+    StationWindow& operator=(const StationWindow&) = delete;
 
     // Starts the station; false (with why in the status line) when orvanectl did not start.
     bool Start();
