@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "app/station/station_process.h"
 #include "app/station/station_tile_widget.h"
 #include "line/station_events.h"
 #include "platform/printable_text.h"
@@ -93,6 +94,7 @@ StationWindow::~StationWindow() {
 
 bool StationWindow::Start() {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    EndWithThisProgram(m_process);
     m_process.start(m_setup.orvanectl, m_setup.arguments);
     if (m_process.waitForStarted()) return true;
     m_ended = true;

@@ -7,8 +7,8 @@
 // changes them. With scans (--scan), each tile has a field for the next module's label (a
 // barcode scanner types it and Enter), which goes to the station as "PORT LABEL".
 //
-// Stopping (the window closed, STOP pressed, SIGTERM, SIGINT or SIGHUP) stops the station as a
-// signal does: orvanectl gets SIGTERM, a module whose C7 went out is read back and recorded
+// Stopping (the window closed, STOP pressed, SIGTERM, SIGINT or SIGHUP; the window killed, as
+// app/station/station_process.h says) stops the station as a signal does: orvanectl gets SIGTERM, a module whose C7 went out is read back and recorded
 // first, and the window goes once orvanectl has ended. F11 toggles full screen, Escape leaves
 // it. User-interface thread.
 #pragma once

@@ -93,4 +93,23 @@ operations=$(grep -c '"entry":"operation"' "$work/record.jsonl" || true)
     fail "the record has $attempts attempts and $operations outcomes"
 pgrep -f -- "--plan $work/plan.csv" >/dev/null && fail "a station process outlived the window"
 step "STOP: the station stopped, $operations operations recorded whole"
+
+# The window killed (kill -9) while the station runs: the station stops too, the graceful way.
+: >"$work/record.jsonl"
+"$bin/orvane-station" --plan "$work/plan.csv" --record "$work/record.jsonl" \
+    >"$work/out2.txt" 2>&1 &
+station_pid=$!
+wait_for "the station window again" has_station
+recorded() { [ "$(grep -c '"entry":"attempt"' "$work/record.jsonl" || true)" -ge 1 ]; }
+wait_seconds=60 wait_for "a module under way" recorded
+kill -9 "$station_pid"
+wait "$station_pid" 2>/dev/null || true
+station_pid=
+station_gone() { ! pgrep -f -- "--plan $work/plan.csv" >/dev/null; }
+wait_seconds=60 wait_for "the station to stop with its window" station_gone
+attempts=$(grep -c '"entry":"attempt"' "$work/record.jsonl" || true)
+operations=$(grep -c '"entry":"operation"' "$work/record.jsonl" || true)
+[ "$attempts" -eq "$operations" ] ||
+    fail "after the window was killed the record has $attempts attempts, $operations outcomes"
+step "the window killed: the station stopped with it, $operations operations recorded whole"
 echo "station window smoke: passed"
