@@ -133,18 +133,28 @@ exercise_read_write() {
 
     # Keys during a wait: Space, Enter and Escape (which would press the focused button or
     # end the dialog) and F1/F2 (which would start an exchange) do nothing; the WRITE runs to
-    # its end and the window stays.
-    local reads writes successes
-    reads=$(count "RX $READ_CMD")
-    writes=$(count "RX $COMMPASS_Q")
-    successes=$(count "TX $SUCCESS")
-    click $IDC_BTN_WRITE
-    wait_for "WRITE's COMMPASS query" at_least "RX $COMMPASS_Q" $((writes + 1))
-    xdotool windowfocus --sync "$(main_window)" key space Return Escape F1 F2
-    wait_for "the module's SUCCESS" at_least "TX $SUCCESS" $((successes + 1))
-    has_main || fail "a key during the wait ended the program"
-    [ "$(count "RX $READ_CMD")" -eq "$reads" ] || fail "F1 during the wait started a READ"
-    no_box || fail "a key during the wait opened a box"
+    # its end and the window stays. The keys are sent once the WRITE's COMMPASS? is out; on a
+    # machine slow enough (an emulated guest under load) they can reach the window only after
+    # its wait, and then F1 rightly starts a READ: that try proves nothing and is made again.
+    # A window that kept the keys for after the wait would start that READ on every try.
+    local reads writes successes try
+    for try in 1 2 3; do
+        reads=$(count "RX $READ_CMD")
+        writes=$(count "RX $COMMPASS_Q")
+        successes=$(count "TX $SUCCESS")
+        click $IDC_BTN_WRITE
+        wait_for "WRITE's COMMPASS query" at_least "RX $COMMPASS_Q" $((writes + 1))
+        xdotool windowfocus --sync "$(main_window)" key space Return Escape F1 F2
+        wait_for "the module's SUCCESS" at_least "TX $SUCCESS" $((successes + 1))
+        has_main || fail "a key during the wait ended the program"
+        if [ "$(count "RX $READ_CMD")" -eq "$reads" ]; then
+            no_box || fail "a key during the wait opened a box"
+            break
+        fi
+        [ "$try" -lt 3 ] || fail "F1 during the wait started a READ, three tries out of three"
+        step "F1 reached the window after WRITE's wait (try $try): trying again"
+        dismiss_box
+    done
     wait_for "F1 to give a READ once the WRITE has ended" f1_gives_read $((reads + 1))
     dismiss_box
     step "Space, Enter, Escape, F1, F2 during WRITE's wait: nothing; WRITE ran to its end"

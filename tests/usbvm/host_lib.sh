@@ -24,11 +24,13 @@ guest_share() {
     } >"$dir/cases"
 }
 
-# One vCPU boots fastest under emulation; the extracted kernel, quiet, no mitigations.
+# One vCPU boots fastest under emulation; the extracted kernel, quiet, no mitigations. A guest
+# that outlives GUEST_BOUND seconds (900 unless set) is stopped: a bound for a hung guest,
+# not a measure of a slow one.
 guest_boot() {
     local dir=$1 memory=$2 changes=$3
     shift 3
-    timeout --foreground 900 qemu-system-x86_64 -machine q35 -m "$memory" -smp 1 -nographic \
+    timeout --foreground "${GUEST_BOUND:-900}" qemu-system-x86_64 -machine q35 -m "$memory" -smp 1 -nographic \
         -no-reboot -kernel "$guest/vmlinuz" -initrd "$guest/initrd" \
         -append "console=ttyS0 quiet loglevel=3 mitigations=off panic=-1 orvane.rw=$changes" \
         -virtfs local,path=/,mount_tag=host,security_model=none,readonly=on,multidevs=remap \
@@ -41,6 +43,11 @@ guest_report() {
     echo "=== $1"
     if [ -f "$2/out.txt" ]; then
         cat "$2/out.txt"
+        if [ ! -f "$2/status" ]; then
+            # Cut short: a status of 124 is the bound of guest_boot.
+            echo "$1: the guest did not finish its cases"
+            tail -3 "$2/qemu.txt"
+        fi
         return "$(cat "$2/status" 2>/dev/null || echo 1)"
     fi
     echo "$1: the guest ran no cases"

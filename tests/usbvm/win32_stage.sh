@@ -25,5 +25,7 @@ source "$here/host_lib.sh"
 guest_share "$work/share" win32_cases.sh "ORVANE_WIN64=$win64" "ORVANE_WIN32=$win32" \
     "ORVANE_SRC=$src"
 # A prefix takes over a gigabyte; the suites' and the installer's are made one after another.
-guest_boot "$work/share" 6144 5g
+# About 12 minutes on a quiet 2-core machine, beside the other stages; 35 minutes at most, so
+# that a machine under load still ends the test command within its time.
+GUEST_BOUND=2100 guest_boot "$work/share" 6144 5g
 guest_report "32-bit Windows in a guest" "$work/share"
