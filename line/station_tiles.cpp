@@ -82,6 +82,20 @@ int StationTiles::Failed() const {
     return n;
 }
 
+TileTone ToneOf(TileState state) {
+    switch (state) {
+        case TileState::kWaiting: return TileTone::kIdle;
+        case TileState::kProgramming: return TileTone::kBusy;
+        case TileState::kPassed: return TileTone::kGood;
+        case TileState::kFailed:
+        case TileState::kInterrupted:
+        case TileState::kStillIn: return TileTone::kBad;
+        case TileState::kNoBridge:
+        case TileState::kNoScan: return TileTone::kAttend;
+    }
+    return TileTone::kIdle;
+}
+
 const char* TileStateWord(TileState state) {
     switch (state) {
         case TileState::kWaiting: return "WAITING";

@@ -75,6 +75,16 @@ private:
     std::vector<Tile> m_tiles;
 };
 
+// What a state means for the colour a front end gives it, the same on every front end.
+enum class TileTone {
+    kIdle,     // waiting
+    kBusy,     // programming
+    kGood,     // PASS
+    kBad,      // FAIL, INTERRUPTED, a failed module still in
+    kAttend,   // NO BRIDGE, NO SCAN: the operator has something to do
+};
+TileTone ToneOf(TileState state);
+
 // The state as a word to show, the same on every front end: "WAITING", "PROGRAMMING",
 // "PASS", "FAIL", "INTERRUPTED", "FAIL" (still in), "NO BRIDGE", "NO SCAN".
 const char* TileStateWord(TileState state);

@@ -9,15 +9,12 @@ namespace orvane {
 namespace {
 
 const char* Background(line::TileState state) {
-    switch (state) {
-        case line::TileState::kPassed: return "#1b7f2a";
-        case line::TileState::kFailed:
-        case line::TileState::kInterrupted:
-        case line::TileState::kStillIn: return "#b3161b";
-        case line::TileState::kNoBridge:
-        case line::TileState::kNoScan: return "#b36b00";
-        case line::TileState::kProgramming: return "#1f4e9c";
-        case line::TileState::kWaiting: return "#5a5a5a";
+    switch (line::ToneOf(state)) {
+        case line::TileTone::kGood: return "#1b7f2a";
+        case line::TileTone::kBad: return "#b3161b";
+        case line::TileTone::kAttend: return "#b36b00";
+        case line::TileTone::kBusy: return "#1f4e9c";
+        case line::TileTone::kIdle: return "#5a5a5a";
     }
     return "#5a5a5a";
 }

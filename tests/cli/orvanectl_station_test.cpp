@@ -498,6 +498,41 @@ TEST_F(Station, WithScansOnSeveralBridgesEachLabelGoesToItsPort) {
     }
 }
 
+// A program on a real terminal (a pty, as xterm gives one) of `columns` columns.
+struct OnTerminal {
+    pid_t pid = -1;
+    int master = -1;
+};
+
+OnTerminal StartOnTerminal(std::vector<std::string> args, unsigned short columns) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    OnTerminal terminal;
+    terminal.pid = ::forkpty(&terminal.master, nullptr, nullptr, &size);
+    if (terminal.pid == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return terminal;
+}
+
+// All the program wrote to its terminal, until it has ended; the terminal is closed after.
+std::string ReadScreenToEnd(int master) {
+    std::string screen;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) break;  // EIO once the program has ended
+        screen.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(master);
+    return screen;
+}
+
 // A station from a plan with labels, on a terminal 60 columns wide (a pty, as xterm gives
 // one): below the swap note, a fixed block redrawn in place (a line per bridge with its label,
 // its state in reverse video and its counts, and one for the line) that never wraps; then the
@@ -510,30 +545,12 @@ TEST(OnATerminal, AStationIsABoardOfLinesThatNeverWrap) {
     std::ofstream(plan) << "port,rate,freq,label\n"
                         << good->SlavePath() << ",1200,4200000,left\n"
                         << bad->SlavePath() << ",1200,4200000,right-bridge-at-the-far-end\n";
-    std::vector<std::string> args = {ORVANECTL_PATH, "station", "--plan", plan, "--modules", "1"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     constexpr size_t kColumns = 60;
-    winsize size{};
-    size.ws_row = 24;
-    size.ws_col = kColumns;
-    int master = -1;
-    const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    std::string output;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n <= 0) break;  // EIO once the program has ended
-        output.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(master);
-    EXPECT_EQ(test::WaitExit(child), 1) << output;
+    const OnTerminal terminal =
+        StartOnTerminal({ORVANECTL_PATH, "station", "--plan", plan, "--modules", "1"}, kColumns);
+    ASSERT_GE(terminal.pid, 0);
+    const std::string output = ReadScreenToEnd(terminal.master);
+    EXPECT_EQ(test::WaitExit(terminal.pid), 1) << output;
     test::TerminalScreen screen(kColumns);
     screen.Feed(output);
     const std::vector<std::string> lines = screen.Lines();
@@ -576,31 +593,13 @@ TEST(OnATerminal, CtrlCOnSeveralPortsLeavesOneInterruptedLineAndWholeRows) {
     std::vector<std::string> args = {ORVANECTL_PATH};
     for (const auto& m : modules) args.insert(args.end(), {"--port", m->SlavePath()});
     args.insert(args.end(), {"write", "--rate", "1200", "--freq", "4200000"});
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    winsize size{};
-    size.ws_row = 24;
-    size.ws_col = 100;
-    int master = -1;
-    const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
+    const OnTerminal terminal = StartOnTerminal(args, 100);
+    ASSERT_GE(terminal.pid, 0);
     for (const auto& m : modules) ASSERT_TRUE(m->WaitForFrames(1, 10s));
     const char ctrlC = '\x03';  // the terminal's INTR character: SIGINT to the foreground job
-    ASSERT_EQ(::write(master, &ctrlC, 1), 1);
-    std::string screen;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n <= 0) break;  // EIO once the program has ended
-        screen.append(buffer, static_cast<size_t>(n));
-    }
-    EXPECT_EQ(test::WaitExit(child), 130);
-    ::close(master);
+    ASSERT_EQ(::write(terminal.master, &ctrlC, 1), 1);
+    const std::string screen = ReadScreenToEnd(terminal.master);
+    EXPECT_EQ(test::WaitExit(terminal.pid), 130);
     size_t lines = 0;
     for (size_t at = screen.find("interrupted; "); at != std::string::npos;
          at = screen.find("interrupted; ", at + 1)) {

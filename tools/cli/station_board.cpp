@@ -17,15 +17,12 @@ std::string RightAligned(const std::string& text, size_t width) {
 
 // Select Graphic Rendition for a state word: reverse video, coloured by what it means.
 const char* WordRendition(line::TileState state) {
-    switch (state) {
-        case line::TileState::kPassed: return "\x1b[7;32m";
-        case line::TileState::kFailed:
-        case line::TileState::kInterrupted:
-        case line::TileState::kStillIn: return "\x1b[7;31m";
-        case line::TileState::kNoBridge:
-        case line::TileState::kNoScan: return "\x1b[7;33m";
-        case line::TileState::kWaiting:
-        case line::TileState::kProgramming: return "\x1b[7m";
+    switch (line::ToneOf(state)) {
+        case line::TileTone::kGood: return "\x1b[7;32m";
+        case line::TileTone::kBad: return "\x1b[7;31m";
+        case line::TileTone::kAttend: return "\x1b[7;33m";
+        case line::TileTone::kIdle:
+        case line::TileTone::kBusy: return "\x1b[7m";
     }
     return "\x1b[7m";
 }
