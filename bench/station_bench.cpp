@@ -12,8 +12,8 @@
 //     COMMPASS?, the next in 1.2 s later), three modules each: every PORT? -> READ and
 //     COMMPASS? -> C1 stage at the module against its tick schedule (469 and 1250 ms at most),
 //     worst and 99th percentile, beside one bridge's; goal 1.02x;
-//   - the station window (orvane-station, offscreen) with sixteen waiting tiles: its own CPU,
-//     goal under 1 %.
+//   - the station window (orvane-station, offscreen) with sixteen tiles, waiting and with
+//     modules coming and going: its own CPU, goal under 1 %.
 //
 //   station_bench [modules]
 #include <fcntl.h>
@@ -151,8 +151,9 @@ std::vector<double> LineStages(int ports, int each) {
     return ratios;
 }
 
-// The station window's own CPU with `ports` waiting tiles, in % of one core.
-double WindowCpuShare(int ports, double seconds) {
+// The station window's own CPU with `ports` tiles, in % of one core: waiting, or (`moving`)
+// with modules coming and going as in LineStages.
+double WindowCpuShare(int ports, double seconds, bool moving) {
     std::vector<std::unique_ptr<orvane::sim::SimModule>> modules;
     const std::string plan = "/tmp/orvane-station-bench-" + std::to_string(getpid()) + ".csv";
     {
@@ -161,6 +162,11 @@ double WindowCpuShare(int ports, double seconds) {
         for (int i = 0; i < ports; ++i) {
             orvane::sim::SimOptions options;
             options.plugging.startUnplugged = true;
+            if (moving) {
+                options.plugging.schedule = {{static_cast<uint32_t>(300 + 150 * i), true}};
+                options.plugging.swapAfterMs = 4700;
+                options.plugging.swapGapMs = 1200;
+            }
             modules.push_back(std::make_unique<orvane::sim::SimModule>(options));
             if (!modules.back()->Start()) std::exit(1);
             out << modules.back()->SlavePath() << ",1200,4200000,bridge " << i + 1 << "\n";
@@ -271,8 +277,9 @@ int main(int argc, char** argv) {
         std::printf("the station window: not built here\n");
         return 0;
     }
-    std::printf("the station window with sixteen waiting tiles: %.3f %% of a core (goal 1 %%); "
-                "with one: %.3f %%\n",
-                WindowCpuShare(16, 20), WindowCpuShare(1, 20));
+    std::printf("the station window, its own CPU: sixteen tiles waiting %.3f %%, with modules "
+                "coming and going %.3f %% of a core (goal 1 %%); one tile %.3f %% and %.3f %%\n",
+                WindowCpuShare(16, 20, false), WindowCpuShare(16, 20, true),
+                WindowCpuShare(1, 20, false), WindowCpuShare(1, 20, true));
     return 0;
 }
