@@ -132,6 +132,30 @@ TEST(StationPlainLines, ThePortFirstThenTheLabel) {
               "COM3  \\x1b  #7    FAILED: <!> Please confirm 'Zuv'\\x1b[2J - replace the module");
 }
 
+TEST(StationPlainLines, EachStateItsWordsAndTheDetailEscaped) {
+    const struct {
+        const char* state;
+        const char* words;
+    } rows[] = {
+        {"waiting", "waiting for a module"},
+        {"programming", ""},
+        {"remove", ""},
+        {"still-in 4", "#4 is still in the bridge: pull it out to go on"},
+        {"no-bridge held by minicom (pid 7)",
+         "the port does not open; waiting for it (held by minicom (pid 7))"},
+        {"scanned A-1\x1b[2J", "scanned A-1\\x1b[2J: plug its module in"},
+        {"no-scan", "a module came without a scan: pull it out, scan its label, plug it in"},
+        {"scan-dropped A-1", "the scan A-1 was not followed by a module: the scan after it counts"},
+        {"scan-unused A-2", "the scan A-2 was not followed by a module"},
+        {"scan-refused not a port of this station: COM9",
+         "scan refused: not a port of this station: COM9"},
+        {"something-new x", ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(StationDisplay::StateWords(row.state), row.words) << row.state;
+    }
+}
+
 TEST(StationSummary, CountsEachOutcomeThenOneLinePerFailedPort) {
     RunSummary summary;
     summary.command = "station";

@@ -97,10 +97,31 @@ std::string StationDisplay::EventJson(const std::string& runId, const std::strin
     return json.Object();
 }
 
+std::string StationDisplay::StateWords(const std::string& state) {
+    const size_t space = state.find(' ');
+    const std::string kind = state.substr(0, space);
+    const std::string detail =
+        EscapeControlBytes(space == std::string::npos ? "" : state.substr(space + 1));
+    if (kind == "waiting") return "waiting for a module";
+    if (kind == "other") return "another module is in the bridge: programming it";
+    if (kind == "still-in") return "#" + detail + " is still in the bridge: pull it out to go on";
+    if (kind == "no-bridge") return "the port does not open; waiting for it (" + detail + ")";
+    if (kind == "scanned") return "scanned " + detail + ": plug its module in";
+    if (kind == "no-scan") {
+        return "a module came without a scan: pull it out, scan its label, plug it in";
+    }
+    if (kind == "scan-dropped") {
+        return "the scan " + detail + " was not followed by a module: the scan after it counts";
+    }
+    if (kind == "scan-unused") return "the scan " + detail + " was not followed by a module";
+    if (kind == "scan-refused") return "scan refused: " + detail;
+    return {};  // "programming", "remove": the module's own line says it
+}
+
 void StationDisplay::State(const std::string& port, const std::string& state) {
     if (m_json) {
         if (m_eventsRun.empty()) return;
-        std::string label;
+        std::string label;  // as the plan gives it: JSON escapes what it must
         for (const PlanEntry& target : m_targets) {
             if (target.port == port) label = target.label;
         }
@@ -108,44 +129,19 @@ void StationDisplay::State(const std::string& port, const std::string& state) {
         return;
     }
     if (m_tiles) {
+        // A scan's word belongs to no tile: the line under the board says it.
         const std::string kind = state.substr(0, state.find(' '));
         if (kind == "scan-dropped" || kind == "scan-unused" || kind == "scan-refused") {
-            m_note = EscapeControlBytes(port) + ": ";  // said in words below, as a plain line
-        } else {
-            if (m_tiles->State(EscapeControlBytes(port), state) || m_shown == 0) Redraw();
-            return;
+            m_note = EscapeControlBytes(port) + ": " + StateWords(state);
+            Redraw();
+        } else if (m_tiles->State(EscapeControlBytes(port), state) || m_shown == 0) {
+            Redraw();
         }
-    }
-    const size_t space = state.find(' ');
-    const std::string kind = state.substr(0, space);
-    const std::string detail = space == std::string::npos ? "" : state.substr(space + 1);
-    std::string words;
-    if (kind == "waiting") {
-        words = "waiting for a module";
-    } else if (kind == "other") {
-        words = "another module is in the bridge: programming it";
-    } else if (kind == "still-in") {
-        words = "#" + detail + " is still in the bridge: pull it out to go on";
-    } else if (kind == "no-bridge") {
-        words = "the port does not open; waiting for it (" + EscapeControlBytes(detail) + ")";
-    } else if (kind == "scanned") {
-        words = "scanned " + EscapeControlBytes(detail) + ": plug its module in";
-    } else if (kind == "no-scan") {
-        words = "a module came without a scan: pull it out, scan its label, plug it in";
-    } else if (kind == "scan-dropped" || kind == "scan-unused") {
-        words = "the scan " + EscapeControlBytes(detail) + " was not followed by a module" +
-                (kind == "scan-dropped" ? ": the next scan takes its place" : "");
-    } else if (kind == "scan-refused") {
-        words = "scan refused: " + EscapeControlBytes(detail);
-    } else {
         return;
     }
-    if (m_tiles) {
-        m_note += words;
-        Redraw();
-        return;
+    if (const std::string words = StateWords(state); !words.empty()) {
+        std::cout << Head(port) << words << std::endl;
     }
-    std::cout << Head(port) << words << std::endl;
 }
 
 void StationDisplay::Note(const std::string& text) {

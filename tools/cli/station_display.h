@@ -58,6 +58,8 @@ public:
     void Note(const std::string& text);
     void Summary(const RunSummary& summary);
 
+    // What a plain line says for a state ("" for a state that has no line of its own). Pure.
+    static std::string StateWords(const std::string& state);
     // The module's plain line. Pure.
     static std::string ModuleText(const StationModule& module, size_t portWidth,
                                   const std::string& label = {}, size_t labelWidth = 0);
