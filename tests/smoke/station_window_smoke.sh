@@ -21,8 +21,8 @@ if [ -z "${ORVANE_SMOKE_BUS_READY:-}" ]; then
     exec env ORVANE_SMOKE_BUS_READY=1 dbus-run-session -- bash "$0" "$@"
 fi
 
-station_pid= wm_pid= sim1= sim2=
-smoke_scratch station_pid wm_pid sim1 sim2
+station_pid= wm_pid= sim1= sim2= listener=
+smoke_scratch station_pid wm_pid sim1 sim2 listener
 log=$work/left.log
 
 openbox --sm-disable >"$work/wm.txt" 2>&1 &
@@ -51,6 +51,13 @@ has_station() { [ -n "$(station_window)" ]; }
 wait_for "the station window" has_station
 step "station window up"
 
+# Each change of a tile is heard: its new name comes as a name-changed event.
+/usr/bin/python3 "$here/atspi_names.py" "$station_pid" "$work/listening" 60 >"$work/names.txt" \
+    2>"$work/names.err" &
+listener=$!
+listening() { [ -f "$work/listening" ]; }
+wait_for "the screen reader's listener" listening
+
 # The tiles as a screen reader reads them (each tile's name says it all), once each has had a
 # module: PASS or, once it is pulled, waiting with the last one's PASS; the same with FAIL.
 read_tree() {
@@ -63,6 +70,10 @@ wait_seconds=60 wait_for "both tiles over AT-SPI, PASS and FAIL" read_tree
 grep -Eq "^label\|Line: [1-9][0-9]* passed, [1-9][0-9]* failed\|" "$work/tree.txt" ||
     fail "the line's counts are not in the tree"
 step "tiles read over AT-SPI: PASS, FAIL, the counts"
+heard() { grep -Eq "^frame\|$work/left left: (PROGRAMMING|PASS)\. " "$work/names.txt"; }
+wait_for "a tile's change heard over AT-SPI" heard
+kill "$listener" 2>/dev/null || true
+step "a tile's change heard: $(grep -c '^frame|' "$work/names.txt") name changes"
 
 # F11: the window covers the screen.
 w=$(station_window)
