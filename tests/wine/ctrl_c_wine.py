@@ -47,9 +47,11 @@ CASES = [
     ("write on COM1-COM3, COMMPASS wait",
      ["--port", "COM1", "--port", "COM2", "--port", "COM3"] + WRITE, 3, 1, 1,
      {"interrupted; ": 1, "3 failed: COM1 (interrupted (sent COMMPASS?": None}),
-    # A station finds the module with a READ probe (PORT?, READ) before COMMPASS?.
+    # A station finds the module with a READ probe (PORT?, READ) before COMMPASS?. On a console
+    # it draws its board (which Wine's console shows as text, escapes and all); the summary
+    # under it names the port and how far the WRITE got.
     ("station, COMMPASS wait", COM1 + ["station"] + WRITE[1:], 1, 3, 3,
-     {"COM1  #1    INTERRUPTED: interrupted (sent COMMPASS?": 1, "; interrupted": 1}),
+     {"COM1  1 failed: interrupted (sent COMMPASS?": 1, "1 interrupted; interrupted": 1}),
 ]
 
 

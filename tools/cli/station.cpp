@@ -18,6 +18,7 @@
 #include "tools/cli/job_report.h"
 #include "tools/cli/multi_port.h"
 #include "tools/cli/outcome_code.h"
+#include "line/station_events.h"
 #include "tools/cli/port_job.h"
 #include "tools/cli/scan_input.h"
 #include "tools/cli/station_display.h"
@@ -276,13 +277,13 @@ int RunStationHere(const Options& options, const PlanEntry& target, const std::s
                    RecordFile* record) {
     StationSink sink;
     if (options.worker) {
-        sink.state = [](const std::string& state) { std::cout << "state " << state << std::endl; };
-        sink.module = [](const JobResult& job) {
-            std::cout << WorkerMessageLine(job.ok, job.message) << '\n'
-                      << WorkerOutcomeLine(OutcomeCode(job)) << '\n'
-                      << "module " << job.attempt << '\n'
-                      << WorkerJsonLine(OperationJson(job)) << std::endl;
+        // To the parent, the station's own event stream: an event object per state, the
+        // operation object per module (docs/orvane-operation.schema.json).
+        sink.state = [&](const std::string& state) {
+            std::cout << StationDisplay::EventJson(runId, target.port, target.label, state)
+                      << std::endl;
         };
+        sink.module = [](const JobResult& job) { std::cout << OperationJson(job) << std::endl; };
         sink.end = [](int) {};
         return RunStationPort(options, target, runId, record, sink);
     }
@@ -311,7 +312,6 @@ int RunStationHere(const Options& options, const PlanEntry& target, const std::s
 struct WorkerStation {
     std::string port;
     ChildProcess child;
-    StationModule pending;  // the module being told, line by line
     bool ended = false;
     int status = -1;
 };
@@ -338,24 +338,18 @@ int RunStationWorkers(const Options& options, const std::vector<PlanEntry>& targ
         worker.port = target.port;
         const std::string values = target.rate + " / " + Megahertz(target.frequency);
         auto onLine = [&worker, &display, &tally, values](const std::string& line) {
-            const size_t space = line.find(' ');
-            const std::string kind = line.substr(0, space);
-            const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
-            StationModule& m = worker.pending;
-            if (kind == "state") {
-                display.State(worker.port, rest);
-            } else if (kind == "message") {
-                m = {};
+            const line::StationOutputLine seen = line::ReadStationOutputLine(line);
+            if (seen.kind == line::StationOutputLine::Kind::kEvent) {
+                display.State(worker.port, seen.state);
+            } else if (seen.kind == line::StationOutputLine::Kind::kOperation) {
+                StationModule m;
                 m.port = worker.port;
                 m.values = values;
-                m.ok = rest.rfind("1 ", 0) == 0;
-                m.message = rest.size() > 2 ? rest.substr(2) : "";
-            } else if (kind == "outcome") {
-                m.code = rest;
-            } else if (kind == "module") {
-                m.attempt = std::atoi(rest.c_str());
-            } else if (kind == "json") {
-                m.json = rest;
+                m.attempt = seen.module.number;
+                m.ok = seen.module.ok;
+                m.code = seen.module.code;
+                m.message = seen.module.message;
+                m.json = line;
                 tally.Add(m);
                 display.Module(m);
             }

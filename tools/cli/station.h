@@ -19,7 +19,9 @@
 // verified, 1 otherwise. A record that cannot take a line stops the station (status 2).
 //
 // Several ports: each in a run of this program of its own (--worker), as with several ports
-// for write (tools/cli/multi_port.h), reporting its states and modules as lines.
+// for write (tools/cli/multi_port.h), reporting to its parent in the station's event stream
+// (an event object per state, the operation object per module: line/station_events.h), and
+// taking its interrupts and scans from it (tools/cli/parent_line.h).
 //
 // Main thread only.
 #pragma once
