@@ -25,10 +25,26 @@ station_pid= wm_pid= sim1= sim2= listener=
 smoke_scratch station_pid wm_pid sim1 sim2 listener
 log=$work/left.log
 
-openbox --sm-disable >"$work/wm.txt" 2>&1 &
-wm_pid=$!
-wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for "the window manager" wm_up
+describe_failure() {
+    echo "--- the window manager"; cat "$work/wm.txt" 2>/dev/null
+    echo "--- the tree"; cat "$work/tree.txt" "$work/tree.err" 2>/dev/null
+}
+# The window manager, up before the window (as on a desktop); started again once if it ended
+# at its start (on a loaded machine it once never showed up).
+start_wm() {
+    openbox --sm-disable >>"$work/wm.txt" 2>&1 &
+    wm_pid=$!
+}
+wm_up() {
+    if ! kill -0 "$wm_pid" 2>/dev/null && [ -z "${wm_restarted:-}" ]; then
+        wm_restarted=1
+        echo "(openbox ended at its start: started again)" >>"$work/wm.txt"
+        start_wm
+    fi
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+start_wm
+wait_seconds=60 wait_for "the window manager" wm_up
 /usr/bin/python3 -c 'import pyatspi; pyatspi.Registry.getDesktop(0)' 2>>"$work/bus.txt"
 
 "$bin/orvane-sim" --no-pace --link "$work/left" --log "$work/left.log" --unplugged \
@@ -65,7 +81,6 @@ read_tree() {
         grep -Eq "^frame\|$work/left left: (PASS\. #[0-9]+ 1200 / 420\.0000 verified - replace the module|WAITING\. waiting for a module \(last: #[0-9]+ PASS\))\. [1-9][0-9]* passed, 0 failed\|" "$work/tree.txt" &&
         grep -Eq "^frame\|$work/right right: (FAIL\. #[0-9]+ verify failed: module holds 512 / 457\.5750.*|WAITING\. waiting for a module \(last: #[0-9]+ FAIL\))\. 0 passed, [1-9][0-9]* failed\|" "$work/tree.txt"
 }
-describe_failure() { echo "--- tree"; cat "$work/tree.txt" "$work/tree.err" 2>/dev/null; }
 wait_seconds=60 wait_for "both tiles over AT-SPI, PASS and FAIL" read_tree
 grep -Eq "^label\|Line: [1-9][0-9]* passed, [1-9][0-9]* failed\|" "$work/tree.txt" ||
     fail "the line's counts are not in the tree"
