@@ -84,18 +84,27 @@ check_permissions() {
     useradd -M outsider 2>/dev/null
     out=$(runuser -u tech -- "$bin/orvanectl" --port "$BRIDGE_TTY" read 2>&1) &&
         ok "$bridge: a user in dialout reads: $out" || fail "$bridge: a user in dialout: $out"
-    "$bin/orvanectl" --port "$BRIDGE_TTY" read >/dev/null 2>&1 &
-    holder=$!
-    held() {
-        [ "$(frames)" -gt 0 ] &&
-            [ -n "$(ls -l "/proc/$holder/fd" 2>/dev/null | grep "${BRIDGE_TTY#/dev/}")" ]
-    }
-    guest_wait 10 held
-    out=$(runuser -u tech -- "$bin/orvanectl" --port "$BRIDGE_TTY" read 2>&1)
-    status=$?
+    # A second opener while a READ holds the port. Under emulation the second program can
+    # start only after the holder's READ has ended (it then rightly opens): that try proves
+    # nothing and is made again; a port that let a second opener in would do so every time.
+    local try before
+    for try in 1 2 3; do
+        before=$(frames)
+        "$bin/orvanectl" --port "$BRIDGE_TTY" read >/dev/null 2>&1 &
+        holder=$!
+        held() {  # it has the port and has begun its exchange
+            [ "$(frames)" -gt "$before" ] &&
+                [ -n "$(ls -l "/proc/$holder/fd" 2>/dev/null | grep "${BRIDGE_TTY#/dev/}")" ]
+        }
+        guest_wait 10 held
+        out=$(runuser -u tech -- "$bin/orvanectl" --port "$BRIDGE_TTY" read 2>&1)
+        status=$?
+        wait "$holder"
+        [ "$status" -eq 3 ] && break
+        [ "$try" -lt 3 ] && echo "[$(up)] $bridge: the second opener came after the holder's READ (try $try): again"
+    done
     [ "$status" -eq 3 ] && ok "$bridge: a second opener is refused: $out" ||
-        fail "$bridge: second opener ($status): $out"
-    wait "$holder"
+        fail "$bridge: second opener ($status, three tries): $out"
     out=$(runuser -u outsider -- "$bin/orvanectl" --port "$BRIDGE_TTY" doctor 2>&1)
     case $out in *dialout*) ok "$bridge: doctor names the fix for a user outside dialout" ;;
         *) fail "$bridge: doctor for a user outside dialout: $out" ;; esac
