@@ -13,25 +13,37 @@ import pyatspi
 from gi.repository import GLib
 
 
-def main(pid, ready, seconds):
+def listen(pid, event_name, line_of, ready, seconds):
+    """Prints line_of(event) for each `event_name` event from the program `pid` (skipped when
+    it gives None), touching `ready` once listening, for `seconds`. Also atspi_names.py's."""
     pid = int(pid)
 
-    def on_insert(event):
+    def on_event(event):
         try:
-            source = event.source
-            if source.get_process_id() != pid or source.getRole() != pyatspi.ROLE_STATUS_BAR:
+            if event.source.get_process_id() != pid:
                 return
-            text = source.queryText()
-            print("|".join([source.getRoleName(), source.name or "", str(event.any_data),
-                            text.getText(0, -1)]), flush=True)
+            line = line_of(event)
+            if line is not None:
+                print(line, flush=True)
         except Exception as error:  # an object that went away meanwhile
-            print(f"atspi_listen: {error}", file=sys.stderr, flush=True)
+            print(f"{os.path.basename(sys.argv[0])}: {error}", file=sys.stderr, flush=True)
 
-    pyatspi.Registry.registerEventListener(on_insert, "object:text-changed:insert")
+    pyatspi.Registry.registerEventListener(on_event, event_name)
     open(ready, "w").close()
     GLib.timeout_add(int(float(seconds) * 1000), pyatspi.Registry.stop)
     pyatspi.Registry.start()
     return 0
+
+
+def main(pid, ready, seconds):
+    def status_text(event):
+        source = event.source
+        if source.getRole() != pyatspi.ROLE_STATUS_BAR:
+            return None
+        return "|".join([source.getRoleName(), source.name or "", str(event.any_data),
+                         source.queryText().getText(0, -1)])
+
+    return listen(pid, "object:text-changed:insert", status_text, ready, seconds)
 
 
 if __name__ == "__main__":

@@ -8,27 +8,13 @@ prints one line "role|new name" for each such event from that program, for <seco
 status 0."""
 import sys
 
-import pyatspi
-from gi.repository import GLib
+from atspi_listen import listen
 
 
 def main(pid, ready, seconds):
-    pid = int(pid)
-
-    def on_name(event):
-        try:
-            source = event.source
-            if source.get_process_id() != pid:
-                return
-            print("|".join([source.getRoleName(), source.name or ""]), flush=True)
-        except Exception as error:  # an object that went away meanwhile
-            print(f"atspi_names: {error}", file=sys.stderr, flush=True)
-
-    pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
-    open(ready, "w").close()
-    GLib.timeout_add(int(float(seconds) * 1000), pyatspi.Registry.stop)
-    pyatspi.Registry.start()
-    return 0
+    return listen(pid, "object:property-change:accessible-name",
+                  lambda event: "|".join([event.source.getRoleName(), event.source.name or ""]),
+                  ready, seconds)
 
 
 if __name__ == "__main__":
