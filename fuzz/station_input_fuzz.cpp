@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char c : text) {
         if (const auto word = decoder.Feed(static_cast<unsigned char>(c))) {
             Require(word->status == 0 || (word->status > 128 && word->status <= 255));
-            Require(word->scan.size() <= cli::kScanLabelMax);
+            Require(word->scan.size() <= cli::kScanWordMax);
         }
     }
     return 0;

@@ -498,6 +498,98 @@ TEST_F(Station, WithScansOnSeveralBridgesEachLabelGoesToItsPort) {
     }
 }
 
+// ---- --stdin-control: a front end's line on standard input ------------------------------------
+
+// A scan as a front end passes it: 'S', the bytes in lower-case hex, a line end.
+std::string ScanBytes(const std::string& scan) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string word = "S";
+    for (const char c : scan) {
+        word += kDigits[static_cast<unsigned char>(c) >> 4];
+        word += kDigits[static_cast<unsigned char>(c) & 0x0f];
+    }
+    return word + "\n";
+}
+
+// Scans named by port reach their bridges, with their labels in the record.
+TEST_F(Station, AFrontEndsScansReachTheirBridges) {
+    const auto a = test::StartFastModule({}, Operator());
+    const auto b = test::StartFastModule({}, Operator());
+    const std::string record = m_dir + "/front.jsonl";
+    const test::Spawned program = test::Spawn(
+        {ORVANECTL_PATH, "--port", a->SlavePath(), "--port", b->SlavePath(), "--record", record,
+         "--json", "station", "--stdin-control", "--events", "--scan", "--rate", "1200", "--freq",
+         "4200000", "--modules", "1"},
+        {.captureOut = true, .pipeIn = true});
+    Type(program.in, ScanBytes(b->SlavePath() + " U-b") + ScanBytes(a->SlavePath() + " U-a"));
+    const std::string out = test::ReadAll(program.out);
+    EXPECT_EQ(test::WaitExit(program.pid), 0) << out;
+    ::close(program.in);
+    EXPECT_EQ(test::SchemaProblems(out), "");
+    const std::string lines = test::ReadWholeFile(record);
+    const auto json = test::JsonLines(lines);
+    ASSERT_EQ(json.size(), 4u) << lines;
+    for (const std::string& line : json) {
+        const std::string port = test::Field(line, "port");
+        EXPECT_EQ(test::Field(line, "unit"), port == a->SlavePath() ? "U-a" : "U-b") << line;
+    }
+}
+
+// The front end's word stops the station as the signal it names does, and the end of its line
+// (the front end killed) stops it too: once C7 is out, only after the read-back and record.
+TEST_F(Station, AFrontEndStopsItByAWordOrByGoing) {
+    const struct {
+        const char* name;
+        std::string at;             // the frame at which the front end acts
+        bool close;                 // closes the line; else sends byte 143
+        int status;
+        size_t framesAfterCommpass;
+        const char* outcome;
+    } rows[] = {
+        {"GoneAtC7", "\x01" "C7", true, 129, 5, "verified"},
+        {"WordAtCommpass", kCommpass, false, 143, 1, "interrupted"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::atomic<int> line{-1};
+        std::atomic<bool> acted{false};
+        sim::SimOptions options;
+        options.pace = false;
+        options.onRecord = [&](const sim::SimRecord& seen) {
+            if (seen.kind != sim::SimRecord::Kind::kReceived || seen.bytes.rfind(row.at, 0) != 0 ||
+                acted.exchange(true)) {
+                return;
+            }
+            const int fd = line.exchange(-1);
+            if (fd < 0) return;
+            if (!row.close) {
+                const char stop = static_cast<char>(143);
+                EXPECT_EQ(::write(fd, &stop, 1), 1);
+            }
+            ::close(fd);
+        };
+        sim::SimModule module(options);
+        ASSERT_TRUE(module.Start());
+        const std::string record = m_dir + "/" + row.name + ".jsonl";
+        const test::Spawned program = test::Spawn(
+            {ORVANECTL_PATH, "--port", module.SlavePath(), "--record", record, "station",
+             "--stdin-control", "--rate", "1200", "--freq", "4200000"},
+            {.captureOut = true, .pipeIn = true});
+        line.store(program.in);
+        const std::string out = test::ReadAll(program.out);
+        EXPECT_EQ(test::WaitExit(program.pid), row.status) << out;
+        const int left = line.exchange(-1);
+        if (left >= 0) ::close(left);
+        const auto frames = module.ReceivedFrames();
+        const auto commpass = std::find(frames.begin(), frames.end(), kCommpass);
+        ASSERT_NE(commpass, frames.end());
+        EXPECT_EQ(static_cast<size_t>(frames.end() - commpass), row.framesAfterCommpass);
+        const std::string lines = test::ReadWholeFile(record);
+        EXPECT_EQ(test::Field(test::JsonLines(lines).back(), "outcome"), row.outcome) << lines;
+        EXPECT_TRUE(test::PortIsFree(module.SlavePath()));
+    }
+}
+
 // A program on a real terminal (a pty, as xterm gives one) of `columns` columns.
 struct OnTerminal {
     pid_t pid = -1;

@@ -84,9 +84,19 @@ TEST(ParentLine, ScansAndInterruptsComeApartWhateverTheLabelHolds) {
     EXPECT_EQ(words[4].status, 143);
 }
 
+TEST(ParentLine, AStationsScanCarriesItsPortAndTheLongestLabel) {
+    const std::string line = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0 " +
+                             std::string(kScanLabelMax, 'L');
+    const auto words = Decoded(ScanWord(line));
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_EQ(words[0].status, 0);
+    EXPECT_EQ(words[0].scan, line);
+}
+
 TEST(ParentLine, ABrokenWordIsTheParentGone) {
     for (const std::string& bytes : {std::string("x"), std::string("S4\n"), std::string("S4g"),
-                                    std::string("Ex"), std::string("S") + std::string(300, 'a')}) {
+                                    std::string("Ex"),
+                                    std::string("S") + std::string(2 * kScanWordMax + 2, 'a')}) {
         SCOPED_TRACE(bytes.substr(0, 8));
         const auto words = Decoded(bytes);
         ASSERT_FALSE(words.empty());

@@ -326,7 +326,7 @@ int Main(int argc, char** argv) {
         return line.exitStatus;
     }
     Options& options = line.options;
-    if (options.worker) TakeInterruptsFromParent();
+    if (options.worker || options.stdinControl) TakeInterruptsFromParent();
     const bool exchange =
         options.command == "read" || options.command == "write" || options.command == "station";
     if (exchange && !options.worker) HoldConsoleForExchanges();

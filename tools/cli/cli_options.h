@@ -32,6 +32,7 @@ struct Options {
     int modules = 0;         // station: stop after this many modules per port; 0: never
     bool scan = false;       // station: each module's label is scanned before it is programmed
     bool events = false;     // station --json: also an event object for each state change
+    bool stdinControl = false;  // station: standard input is a front end's line (parent_line.h)
     std::string reportFile;  // report: the record to read ("-": standard input)
     bool csv = false;        // report: one CSV row per operation instead of the summary
 };

@@ -98,6 +98,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     auto* events = station->add_flag(
         "--events", options.events,
         "with --json: also an event object each time a bridge's state changes");
+    station->add_flag(
+        "--stdin-control", options.stdinControl,
+        "standard input is a front end's control line instead of text: a byte 129-255 stops "
+        "the station as signal (byte - 128) would, S and the scan's bytes in hex and a line "
+        "end passes a scan, and the end of the input stops it (see orvanectl(1))");
     auto* ports = app.add_subcommand("ports", "list the COM names and the devices they map to");
     auto* doctor = app.add_subcommand(
         "doctor", "explain why the port will not open, with the fix for each finding");
@@ -153,6 +158,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (events->count() > 0 && !options.json) {
         return Refused("--events are JSON objects: give --json too");
+    }
+    if (options.stdinControl && options.plan == "-") {
+        return Refused("--stdin-control takes standard input; give the plan as a file");
     }
     if (options.scan && options.plan == "-" && !options.worker) {
         return Refused("--scan reads the labels from standard input; give the plan as a file");

@@ -13,10 +13,10 @@ int HexValue(char c) {
 
 }  // namespace
 
-std::string ScanWord(std::string_view label) {
+std::string ScanWord(std::string_view scan) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string word = "S";
-    for (const char c : label.substr(0, kScanLabelMax)) {
+    for (const char c : scan.substr(0, kScanWordMax)) {
         const auto byte = static_cast<unsigned char>(c);
         word += kDigits[byte >> 4];
         word += kDigits[byte & 0x0f];
@@ -52,7 +52,7 @@ std::optional<ParentWord> ParentLineDecoder::Feed(unsigned char byte) {
         }
         return word;
     }
-    if (HexValue(static_cast<char>(byte)) >= 0 && m_hex.size() < 2 * kScanLabelMax) {
+    if (HexValue(static_cast<char>(byte)) >= 0 && m_hex.size() < 2 * kScanWordMax) {
         m_hex += static_cast<char>(byte);
         return std::nullopt;
     }

@@ -1,9 +1,13 @@
-// What a parent orvanectl says to a worker on the worker's standard input, byte by byte:
-//   an interrupt     one byte, the exit status it asks for (129 to 255)
-//   a scanned label  'S', the label's bytes in lower-case hex, '\n'
+// What a parent says to orvanectl on its standard input, byte by byte: a parent orvanectl to
+// each of its workers, and a front end to `station --stdin-control` (a station window):
+//   an interrupt     one byte, the exit status it asks for (129 to 255; 143 stops the way
+//                    SIGTERM does)
+//   a scan           'S', the scan's bytes in lower-case hex, '\n': to a worker the label
+//                    alone; to a station, the line a scanner would type (PORT LABEL with
+//                    several ports)
 //   the scans ended  'E', '\n' (the parent's own input of scans ended)
 // Any other byte, a broken or overlong scan, and the end of the line count as the parent gone
-// (an interrupt with status 129), as before there were scans. Pure; one thread per decoder.
+// (an interrupt with status 129). Pure; one thread per decoder.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +20,11 @@ namespace orvane::cli {
 // The longest label a scan carries, in bytes.
 inline constexpr size_t kScanLabelMax = 128;
 
-// The bytes that carry `label` (at most kScanLabelMax bytes).
-std::string ScanWord(std::string_view label);
+// The most bytes a scan word carries: a port's name, a blank and a label.
+inline constexpr size_t kScanWordMax = 512;
+
+// The bytes that carry `scan` (at most kScanWordMax bytes of it).
+std::string ScanWord(std::string_view scan);
 
 struct ParentWord {
     int status = 0;     // an interrupt's exit status; 0 for a scan

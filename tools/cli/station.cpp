@@ -409,7 +409,7 @@ int RunStationWorkers(const Options& options, const std::vector<PlanEntry>& targ
 
 int RunStation(const Options& options, const std::vector<PlanEntry>& targets,
                const std::string& runId, RecordFile* record) {
-    if (options.scan && !options.worker) StartScanReader();
+    if (options.scan && !options.worker && !options.stdinControl) StartScanReader();
     if (targets.size() == 1) return RunStationHere(options, targets.front(), runId, record);
     return RunStationWorkers(options, targets, runId);
 }
