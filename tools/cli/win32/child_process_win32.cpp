@@ -7,32 +7,11 @@
 #include <thread>
 
 #include "platform/win32/wide_text.h"
+#include "platform/windows_command_line.h"
 #include "tools/cli/child_process.h"
 #include "tools/cli/parent_line.h"
 
 namespace orvane::cli {
-namespace {
-
-// One argument as the C runtime's command-line parser reads it back: quoted when it has a
-// blank, a tab or a quote, with the backslashes before a quote doubled.
-std::string Quote(const std::string& arg) {
-    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
-    std::string out = "\"";
-    size_t backslashes = 0;
-    for (char c : arg) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, '\\');
-    return out + "\"";
-}
-
-}  // namespace
 
 struct ChildProcess::OsState {
     HANDLE process = nullptr;
@@ -82,9 +61,9 @@ bool ChildProcess::Start(const std::vector<std::string>& args, ConsoleEventLoop&
         return false;
     }
     SetHandleInformation(lineWrite, HANDLE_FLAG_INHERIT, 0);
-    std::string commandLine = Quote(Narrow(self));
-    for (const std::string& arg : args) commandLine += " " + Quote(arg);
-    std::wstring wideCommandLine = Widen(commandLine);  // CreateProcessW may write to it
+    std::vector<std::string> line = {Narrow(self)};
+    line.insert(line.end(), args.begin(), args.end());
+    std::wstring wideCommandLine = Widen(WindowsCommandLine(line));  // CreateProcessW may write to it
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
