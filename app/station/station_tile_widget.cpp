@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "app/station/station_front.h"
+
 namespace orvane {
 namespace {
 
@@ -90,14 +92,6 @@ void StationTileWidget::FitStateWord() {
     if (font != m_state->font()) m_state->setFont(font);
 }
 
-QString StationTileWidget::Spoken(const line::Tile& tile) {
-    QString head = QString::fromStdString(tile.port);
-    if (!tile.label.empty()) head += " " + QString::fromStdString(tile.label);
-    return head + ": " + QString::fromLatin1(line::TileStateWord(tile.state)) + ". " +
-           QString::fromStdString(line::TileText(tile)) + ". " +
-           QString::number(tile.passed) + " passed, " + QString::number(tile.failed) + " failed";
-}
-
 void StationTileWidget::Show(const line::Tile& tile) {
     m_title->setText(QString::fromStdString(tile.label.empty() ? tile.port
                                                                : tile.port + "  " + tile.label));
@@ -108,7 +102,7 @@ void StationTileWidget::Show(const line::Tile& tile) {
     m_counts->setText(QString::number(tile.passed) + " passed   " + QString::number(tile.failed) +
                       " failed");
     // Qt tells the screen reader (NameChanged) when the name differs.
-    setAccessibleName(Spoken(tile));
+    setAccessibleName(QString::fromStdString(station::SpokenTile(tile)));
 }
 
 }  // namespace orvane

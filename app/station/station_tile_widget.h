@@ -22,8 +22,6 @@ public:
 
     // Shows `tile`; announces the change when what it says changed.
     void Show(const line::Tile& tile);
-    // What the tile says as one sentence (its accessible name). Pure.
-    static QString Spoken(const line::Tile& tile);
 
     // A field under the tile where a barcode scanner types the next module's label: Enter
     // hands the label to `onScan` and empties the field. `port` names the field for a screen

@@ -12,15 +12,11 @@
 
 #include <cmath>
 
-#include "app/station/station_process.h"
 #include "app/station/station_tile_widget.h"
-#include "line/station_events.h"
 #include "platform/printable_text.h"
 
 namespace orvane {
 namespace {
-
-constexpr int kBadInput = 2;  // orvanectl's status for a plan or record it refused
 
 QLabel* BigLabel(QWidget* parent, int pointSize) {
     auto* label = new QLabel(parent);
@@ -36,22 +32,24 @@ QLabel* BigLabel(QWidget* parent, int pointSize) {
 StationWindow::StationWindow(StationSetup setup, QWidget* parent)
     : QWidget(parent),
       m_setup(std::move(setup)),
-      m_tiles(m_setup.ports),
+      m_feed(m_setup.launch.ports),
       m_totals(BigLabel(this, 24)),
       m_status(new QLabel(this)),
       m_stop(new QPushButton(QStringLiteral("STOP"), this)) {
     setWindowTitle(QStringLiteral("Orvane station"));
     auto* grid = new QGridLayout;
-    const int count = static_cast<int>(m_tiles.Tiles().size());
+    const int count = static_cast<int>(m_feed.Tiles().Tiles().size());
     const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(count))));
     for (int i = 0; i < count; ++i) {
         auto* tile = new StationTileWidget(this);
-        if (!m_setup.scanPorts.isEmpty()) {
-            const QString port = m_setup.scanPorts.at(i);
-            // The station's rule: with one port the line is the label; with several, PORT LABEL.
-            const QString head = m_setup.scanPorts.size() > 1 ? port + " " : QString();
-            tile->AddScanField(port, [this, head](const QString& label) {
-                m_process.write((head + label + "\n").toUtf8());
+        if (!m_setup.launch.scanPorts.empty()) {
+            const auto index = static_cast<size_t>(i);
+            const QString port = QString::fromStdString(
+                EscapeControlBytes(m_setup.launch.scanPorts.at(index)));
+            tile->AddScanField(port, [this, index](const QString& label) {
+                const std::string word =
+                    station::StationScanWord(m_setup.launch, index, label.toStdString());
+                if (!word.empty() && !m_ended) m_process.write(word.data(), qint64(word.size()));
             });
         }
         grid->addWidget(tile, i / columns, i % columns);
@@ -81,24 +79,28 @@ StationWindow::StationWindow(StationSetup setup, QWidget* parent)
     m_status->setText(QStringLiteral("Values from the plan %1; they cannot be changed here. "
                                      "F11: full screen.")
                           .arg(QString::fromStdString(
-                              EscapeControlBytes(m_setup.planPath.toStdString()))));
+                              EscapeControlBytes(m_setup.launch.planPath))));
     Refresh();
 }
 
 StationWindow::~StationWindow() {
     if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
+        const std::string stop = station::StationStopWord();
+        m_process.write(stop.data(), qint64(stop.size()));
         m_process.waitForFinished(-1);  // a module whose C7 went out is read back first
     }
 }
 
 bool StationWindow::Start() {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    EndWithThisProgram(m_process);
-    m_process.start(m_setup.orvanectl, m_setup.arguments);
+    QStringList arguments;
+    for (const std::string& arg : m_setup.launch.arguments) {
+        arguments << QString::fromStdString(arg);
+    }
+    m_process.start(m_setup.orvanectl, arguments);
     if (m_process.waitForStarted()) return true;
     m_ended = true;
-    m_exitStatus = kBadInput;
+    m_exitStatus = station::kStationRefused;
     m_status->setText(QStringLiteral("The station could not start: %1")
                           .arg(m_process.errorString()));
     return false;
@@ -114,7 +116,8 @@ void StationWindow::Stop(int status) {
     m_stop->setEnabled(false);
     m_status->setText(QStringLiteral("Stopping: a module being programmed is read back and "
                                      "recorded first."));
-    m_process.terminate();  // SIGTERM: the station's own graceful stop
+    const std::string stop = station::StationStopWord();  // as SIGTERM would
+    m_process.write(stop.data(), qint64(stop.size()));
 }
 
 QString StationWindow::StatusText() const { return m_status->text(); }
@@ -141,41 +144,19 @@ void StationWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void StationWindow::OnOutput() {
-    m_pending += m_process.readAllStandardOutput();
-    for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
-        OnLine(m_pending.left(end));
-        m_pending.remove(0, end + 1);
-    }
-}
-
-void StationWindow::OnLine(const QByteArray& text) {
-    const line::StationOutputLine seen =
-        line::ReadStationOutputLine(std::string_view(text.constData(), static_cast<size_t>(text.size())));
-    const std::string port = EscapeControlBytes(seen.port);
-    switch (seen.kind) {
-        case line::StationOutputLine::Kind::kEvent:
-            if (m_tiles.State(port, EscapeControlBytes(seen.state))) Refresh();
-            break;
-        case line::StationOutputLine::Kind::kOperation: {
-            line::TileModule module = seen.module;
-            module.message = EscapeControlBytes(module.message);
-            if (m_tiles.ModuleEnded(port, module)) {
-                Refresh();
-                Ring(module.ok);
-            }
-            break;
-        }
-        case line::StationOutputLine::Kind::kSummary:
-        case line::StationOutputLine::Kind::kOther: break;
-    }
+    const QByteArray bytes = m_process.readAllStandardOutput();
+    const station::StationFeed::Fed fed =
+        m_feed.Feed(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    if (fed.changed) Refresh();
+    for (const bool passed : fed.rings) Ring(passed);
 }
 
 void StationWindow::OnFinished(int code, QProcess::ExitStatus how) {
     OnOutput();
     m_ended = true;
     m_stop->setEnabled(false);
-    if (how == QProcess::NormalExit && code == kBadInput) {
-        m_exitStatus = kBadInput;
+    if (how == QProcess::NormalExit && code == station::kStationRefused) {
+        m_exitStatus = station::kStationRefused;
         m_status->setText(QStringLiteral("The station refused to start: %1")
                               .arg(QString::fromUtf8(m_errors).trimmed()));
         return;  // the window stays, with the reason, until it is closed
@@ -188,11 +169,9 @@ void StationWindow::OnFinished(int code, QProcess::ExitStatus how) {
 }
 
 void StationWindow::Refresh() {
-    for (size_t i = 0; i < m_tileWidgets.size(); ++i) m_tileWidgets[i]->Show(m_tiles.Tiles()[i]);
-    const QString totals = QStringLiteral("Line: %1 passed, %2 failed")
-                               .arg(m_tiles.Passed())
-                               .arg(m_tiles.Failed());
-    m_totals->setText(totals);
+    const line::StationTiles& tiles = m_feed.Tiles();
+    for (size_t i = 0; i < m_tileWidgets.size(); ++i) m_tileWidgets[i]->Show(tiles.Tiles()[i]);
+    m_totals->setText(QString::fromStdString(station::LineTotals(tiles)));
 }
 
 void StationWindow::Ring(bool passed) {

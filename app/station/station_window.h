@@ -1,16 +1,15 @@
 // orvane-station's window: a station on every bridge of a plan, one tile per bridge
 // (app/station/station_tile_widget.h) and the line's counts, for operators who read it from two
-// metres. The station itself is orvanectl's (`orvanectl --json station --events`, one process
-// per bridge below it): this window starts it, draws the event stream it prints
-// (line/station_events.h, line/station_tiles.h) and rings on each module (one beep for PASS,
-// three for FAIL). The values come only from the plan given at start: nothing in the window
-// changes them. With scans (--scan), each tile has a field for the next module's label (a
-// barcode scanner types it and Enter), which goes to the station as "PORT LABEL".
+// metres. The station itself is orvanectl's (one process per bridge below it): this window
+// starts it as app/station/station_front.h says, draws what it prints and rings on each
+// module (one beep for PASS, three for FAIL). The values come only from the plan given at
+// start: nothing in the window changes them. With scans (--scan), each tile has a field for
+// the next module's label (a barcode scanner types it and Enter).
 //
-// Stopping (the window closed, STOP pressed, SIGTERM, SIGINT or SIGHUP; the window killed, as
-// app/station/station_process.h says) stops the station as a signal does: orvanectl gets SIGTERM, a module whose C7 went out is read back and recorded
-// first, and the window goes once orvanectl has ended. F11 toggles full screen, Escape leaves
-// it. User-interface thread.
+// Stopping (the window closed, STOP pressed, SIGTERM, SIGINT or SIGHUP) stops the station as a
+// signal does: a module whose C7 went out is read back and recorded first, and the window goes
+// once orvanectl has ended. The window killed or crashed ends orvanectl's input, which stops
+// it the same way. F11 toggles full screen, Escape leaves it. User-interface thread.
 #pragma once
 
 #include <QProcess>
@@ -20,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "line/station_tiles.h"
+#include "app/station/station_front.h"
 
 class QLabel;
 class QPushButton;
@@ -30,13 +29,8 @@ namespace orvane {
 class StationTileWidget;
 
 struct StationSetup {
-    QString orvanectl;       // the program to run
-    QStringList arguments;   // its arguments: --json ... station --plan FILE --events ...
-    QString planPath;        // shown with the values' origin
-    std::vector<line::StationTiles::Port> ports;  // the plan's bridges, in its order
-    // --scan: the plan's ports as given, in the same order; each tile gets a scan field whose
-    // labels go to the station's standard input (as "PORT LABEL" with several ports).
-    QStringList scanPorts;
+    QString orvanectl;  // the program to run
+    station::StationLaunch launch;
 };
 
 class StationWindow final : public QWidget {
@@ -52,7 +46,7 @@ public:
     // the exit status the program ends with (0 for a close, 128 + n for a signal).
     void Stop(int status);
 
-    const line::StationTiles& Tiles() const { return m_tiles; }
+    const line::StationTiles& Tiles() const { return m_feed.Tiles(); }
     // How the program is to end: orvanectl's word on the plan when it refused it (status 2),
     // else what Stop was given.
     int ExitStatus() const { return m_exitStatus; }
@@ -68,19 +62,17 @@ protected:
 
 private:
     void OnOutput();
-    void OnLine(const QByteArray& line);
     void OnFinished(int code, QProcess::ExitStatus how);
     void Refresh();
     void Ring(bool passed);
 
     StationSetup m_setup;
-    line::StationTiles m_tiles;
+    station::StationFeed m_feed;
     std::vector<StationTileWidget*> m_tileWidgets;
     QLabel* m_totals;
     QLabel* m_status;
     QPushButton* m_stop;
     QProcess m_process;
-    QByteArray m_pending;   // output not yet a whole line
     QByteArray m_errors;    // orvanectl's standard error
     bool m_stopping = false;
     bool m_ended = false;

@@ -56,23 +56,25 @@ private:
     QTemporaryDir m_dir;
     std::string Dir() const { return m_dir.path().toStdString(); }
 
-    // A window on `modules` from a plan that labels them "left", "right", ...
+    // A window on `modules` from a plan that labels them "left", "right", ..., made from
+    // orvane-station's command line: --plan, --record and `extra`.
     std::unique_ptr<StationWindow> Window(const std::vector<sim::SimModule*>& modules,
-                                          QStringList extra, const std::string& record) {
+                                          std::vector<std::string> extra,
+                                          const std::string& record) {
         static const char* kLabels[] = {"left", "right"};
         const std::string plan = Dir() + "/plan.csv";
         std::ofstream out(plan);
         out << "port,rate,freq,label\n";
-        StationSetup setup;
         for (size_t i = 0; i < modules.size(); ++i) {
             out << modules[i]->SlavePath() << ",1200,4200000," << kLabels[i] << "\n";
-            setup.ports.push_back({modules[i]->SlavePath(), kLabels[i], "1200 / 420.0000"});
         }
         out.close();
+        std::vector<std::string> args = {"--plan", plan, "--record", record};
+        args.insert(args.end(), extra.begin(), extra.end());
+        StationSetup setup;
         setup.orvanectl = QStringLiteral(ORVANECTL_PATH);
-        setup.planPath = QString::fromStdString(plan);
-        setup.arguments << "--json" << "--record" << QString::fromStdString(record) << "station"
-                        << "--plan" << setup.planPath << "--events" << extra;
+        setup.launch = station::ParseStationLaunch(args);
+        if (setup.launch.action != station::StationLaunch::Action::kRun) return nullptr;
         return std::make_unique<StationWindow>(std::move(setup));
     }
 
@@ -87,6 +89,7 @@ private slots:
         QVERIFY(good && bad);
         const std::string record = Dir() + "/tiles.jsonl";
         auto window = Window({good.get(), bad.get()}, {"--modules", "1"}, record);
+        QVERIFY(window);
         window->show();
         QVERIFY(window->Start());
         QTRY_VERIFY_WITH_TIMEOUT(window->StationEnded(), 60000);
@@ -109,6 +112,7 @@ private slots:
         QVERIFY(module);
         const std::string record = Dir() + "/stop.jsonl";
         auto window = Window({module.get()}, {}, record);
+        QVERIFY(window);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QVERIFY(window->Start());
@@ -128,6 +132,7 @@ private slots:
         const auto module = Module(true, 60000);
         QVERIFY(module);
         auto window = Window({module.get()}, {}, Dir() + "/idle.jsonl");
+        QVERIFY(window);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QVERIFY(window->Start());
@@ -148,18 +153,8 @@ private slots:
         const auto module = Module(true, 3000);
         QVERIFY(module);
         const std::string record = Dir() + "/scan.jsonl";
-        const std::string plan = Dir() + "/plan.csv";
         auto window = Window({module.get()}, {"--scan", "--modules", "1"}, record);
-        // The window as orvane-station --scan makes it: a scan field on the tile.
-        StationSetup setup;
-        setup.orvanectl = QStringLiteral(ORVANECTL_PATH);
-        setup.planPath = QString::fromStdString(plan);
-        setup.arguments << "--json" << "--record" << QString::fromStdString(record) << "station"
-                        << "--plan" << setup.planPath << "--events" << "--scan" << "--modules"
-                        << "1";
-        setup.ports.push_back({module->SlavePath(), "left", "1200 / 420.0000"});
-        setup.scanPorts << QString::fromStdString(module->SlavePath());
-        window = std::make_unique<StationWindow>(std::move(setup));
+        QVERIFY(window);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QVERIFY(window->Start());
@@ -179,6 +174,7 @@ private slots:
         const auto module = Module(true, 60000);
         QVERIFY(module);
         auto window = Window({module.get()}, {}, Dir());  // a folder
+        QVERIFY(window);
         window->show();
         QVERIFY(window->Start());
         QTRY_VERIFY_WITH_TIMEOUT(window->StationEnded(), 60000);
