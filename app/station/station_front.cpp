@@ -158,6 +158,17 @@ std::string SpokenTile(const line::Tile& tile) {
            std::to_string(tile.passed) + " passed, " + std::to_string(tile.failed) + " failed";
 }
 
+ToneColour ColourOf(line::TileTone tone) {
+    switch (tone) {
+        case line::TileTone::kGood: return {0x1b, 0x7f, 0x2a};
+        case line::TileTone::kBad: return {0xb3, 0x16, 0x1b};
+        case line::TileTone::kAttend: return {0xb3, 0x6b, 0x00};
+        case line::TileTone::kBusy: return {0x1f, 0x4e, 0x9c};
+        case line::TileTone::kIdle: break;
+    }
+    return {0x5a, 0x5a, 0x5a};
+}
+
 std::string LineTotals(const line::StationTiles& tiles) {
     return "Line: " + std::to_string(tiles.Passed()) + " passed, " +
            std::to_string(tiles.Failed()) + " failed";

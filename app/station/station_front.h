@@ -91,6 +91,12 @@ private:
 // replace the module. 2 passed, 0 failed".
 std::string SpokenTile(const line::Tile& tile);
 
+// The colour a tile's state band has for its tone, the same in every window.
+struct ToneColour {
+    unsigned char red, green, blue;
+};
+ToneColour ColourOf(line::TileTone tone);
+
 // The line's counts as the window shows them: "Line: 3 passed, 1 failed".
 std::string LineTotals(const line::StationTiles& tiles);
 

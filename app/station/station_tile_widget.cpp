@@ -1,5 +1,6 @@
 #include "app/station/station_tile_widget.h"
 
+#include <QColor>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,15 +11,9 @@
 namespace orvane {
 namespace {
 
-const char* Background(line::TileState state) {
-    switch (line::ToneOf(state)) {
-        case line::TileTone::kGood: return "#1b7f2a";
-        case line::TileTone::kBad: return "#b3161b";
-        case line::TileTone::kAttend: return "#b36b00";
-        case line::TileTone::kBusy: return "#1f4e9c";
-        case line::TileTone::kIdle: return "#5a5a5a";
-    }
-    return "#5a5a5a";
+QString Background(line::TileState state) {
+    const station::ToneColour colour = station::ColourOf(line::ToneOf(state));
+    return QColor(colour.red, colour.green, colour.blue).name();
 }
 
 QLabel* Label(QWidget* parent, int pointSize, bool bold) {
@@ -97,7 +92,7 @@ void StationTileWidget::Show(const line::Tile& tile) {
                                                                : tile.port + "  " + tile.label));
     m_state->setText(QString::fromLatin1(line::TileStateWord(tile.state)));
     m_state->setStyleSheet(QStringLiteral("color: white; background: %1;")
-                               .arg(QLatin1String(Background(tile.state))));
+                               .arg(Background(tile.state)));
     m_text->setText(QString::fromStdString(line::TileText(tile)));
     m_counts->setText(QString::number(tile.passed) + " passed   " + QString::number(tile.failed) +
                       " failed");

@@ -52,10 +52,12 @@ void Win32EventLoop::DispatchMessages() {
     }
 }
 
-void Win32EventLoop::RunSignalled() {
+void Win32EventLoop::RunSignalled(HANDLE woke) {
     std::vector<int> ready;
     for (const auto& w : m_watched.All()) {
-        if (WaitForSingleObject(w.source, 0) == WAIT_OBJECT_0) ready.push_back(w.id);
+        if (w.source == woke || WaitForSingleObject(w.source, 0) == WAIT_OBJECT_0) {
+            ready.push_back(w.id);
+        }
     }
     m_watched.Run(ready);
 }
@@ -63,7 +65,7 @@ void Win32EventLoop::RunSignalled() {
 void Win32EventLoop::DispatchPending() {
     DispatchMessages();
     m_posted.RunAll();
-    RunSignalled();
+    RunSignalled(nullptr);
 }
 
 void Win32EventLoop::WaitAndDispatch(bool posts, DWORD timeoutMs) {
@@ -71,9 +73,18 @@ void Win32EventLoop::WaitAndDispatch(bool posts, DWORD timeoutMs) {
     if (m_timer != nullptr) handles.push_back(m_timer);
     if (posts && m_wake != nullptr) handles.push_back(m_wake);
     for (const auto& w : m_watched.All()) handles.push_back(w.source);
-    MsgWaitForMultipleObjectsEx(static_cast<DWORD>(handles.size()), handles.data(), timeoutMs,
-                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    DispatchPending();
+    // The wait changes the state of the one object whose signal ended it ("WaitForMultiple-
+    // Objects": the lowest index of those signalled): an auto-reset event is reset, so it is
+    // known from the result alone.
+    const DWORD result = MsgWaitForMultipleObjectsEx(static_cast<DWORD>(handles.size()),
+                                                     handles.data(), timeoutMs, QS_ALLINPUT,
+                                                     MWMO_INPUTAVAILABLE);
+    const HANDLE woke = result >= WAIT_OBJECT_0 && result - WAIT_OBJECT_0 < handles.size()
+                            ? handles[result - WAIT_OBJECT_0]
+                            : nullptr;
+    DispatchMessages();
+    m_posted.RunAll();
+    RunSignalled(woke);
 }
 
 void Win32EventLoop::WaitUntil(std::chrono::steady_clock::time_point deadline) {

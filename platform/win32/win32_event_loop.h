@@ -4,7 +4,8 @@
 // that owns it: a wait dispatches every queued message (PeekMessage, TranslateMessage,
 // DispatchMessage), then sleeps in MsgWaitForMultipleObjectsEx until a message, a posted
 // function, a watched handle or the deadline. No busy poll: where the system gives no waitable
-// timer, the wait is bounded by the deadline in whole milliseconds instead.
+// timer, the wait is bounded by the deadline in whole milliseconds instead. A watched handle
+// may be an auto-reset event: its callback runs once for each time its signal ends a wait.
 //
 // Threads: Post may be called from any thread and returns at once. Everything else, and every
 // posted function and watch callback, runs on the thread that owns the loop.
@@ -67,7 +68,9 @@ private:
     // `timeoutMs`, then dispatches.
     void WaitAndDispatch(bool posts, DWORD timeoutMs);
     void DispatchMessages();
-    void RunSignalled();
+    // Runs the callback of each watched handle that is signalled, and of `woke`: the handle
+    // whose signal ended the wait, which the wait took (an auto-reset event is reset by it).
+    void RunSignalled(HANDLE woke);
 
     PostWake m_postWake;
     HANDLE m_wake;   // auto-reset event: Post sets it

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "platform/win32/win32_event_loop.h"
 
@@ -30,6 +31,29 @@ TEST(LoopWithoutTimer, WaitsToTheDeadlineWithoutSpinning) {
         ASSERT_LT(waits, 100) << "the wait spins";
     }
     EXPECT_GE(std::chrono::steady_clock::now(), deadline);
+}
+
+// An auto-reset event's signal is taken by the wait it ends: its callback must run all the
+// same, each time (the interrupts of a console program come this way).
+TEST(LoopWatch, AnAutoResetEventThatEndsTheWaitRunsItsCallback) {
+    for (const auto deadlines : {Win32EventLoop::Deadlines::kWaitableTimer,
+                                 Win32EventLoop::Deadlines::kWaitTimeOut}) {
+        Win32EventLoop loop(Win32EventLoop::PostWake::kAtOnce, deadlines);
+        const HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        ASSERT_NE(event, nullptr);
+        int calls = 0;
+        loop.Watch(event, [&calls] { ++calls; });
+        for (int round = 1; round <= 3; ++round) {
+            std::thread setter([event] { SetEvent(event); });
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (calls < round && std::chrono::steady_clock::now() < deadline) {
+                loop.WaitUntil(deadline);
+            }
+            setter.join();
+            EXPECT_EQ(calls, round);
+        }
+        CloseHandle(event);
+    }
 }
 
 }  // namespace

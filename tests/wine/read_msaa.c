@@ -2,6 +2,9 @@
  * Accessibility: for each visible control of the "Orvane V1.0" window, in z-order, one line
  * "role|name|description" (UTF-8). Exits 0 once printed, 1 when the window is not found.
  *
+ *   read_msaa.exe --window TITLE
+ * does the same for the window of that title (the station window: "Orvane station").
+ *
  *   read_msaa.exe --status-events SECONDS
  * listens as a screen reader does (an out-of-context WinEvent hook) for value and live-region
  * changes of the window's status line (control id 1007) for SECONDS, printing "listening" once
@@ -120,10 +123,11 @@ int main(int argc, char** argv) {
         CoUninitialize();
         return status;
     }
+    const char* title = argc == 3 && strcmp(argv[1], "--window") == 0 ? argv[2] : "Orvane V1.0";
     CoInitialize(NULL);
-    HWND window = FindWindowA(NULL, "Orvane V1.0");
+    HWND window = FindWindowA(NULL, title);
     if (window == NULL) {
-        fprintf(stderr, "read_msaa: no Orvane V1.0 window\n");
+        fprintf(stderr, "read_msaa: no %s window\n", title);
         return 1;
     }
     EnumChildWindows(window, PrintControl, 0);

@@ -329,7 +329,10 @@ int Main(int argc, char** argv) {
     if (options.worker || options.stdinControl) TakeInterruptsFromParent();
     const bool exchange =
         options.command == "read" || options.command == "write" || options.command == "station";
-    if (exchange && !options.worker) HoldConsoleForExchanges();
+    // Standard input is the parent's line there, read by a thread of its own: no call may
+    // touch it from here (on Windows a console call on it would wait behind that thread's
+    // read, the way synchronous I/O on one handle waits), and there is no console to hold.
+    if (exchange && !options.worker && !options.stdinControl) HoldConsoleForExchanges();
     if (options.ports.empty() && options.plan.empty() &&
         (exchange || options.command == "doctor")) {
         const std::string command = options.command == "write"     ? "write ..."

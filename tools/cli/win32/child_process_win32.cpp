@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "platform/win32/program_file.h"
 #include "platform/win32/wide_text.h"
 #include "platform/windows_command_line.h"
 #include "tools/cli/child_process.h"
@@ -31,20 +32,10 @@ ChildProcess::~ChildProcess() {
 bool ChildProcess::Start(const std::vector<std::string>& args, ConsoleEventLoop& loop,
                          std::function<void(std::string)> onLine, std::function<void()> onEnd,
                          std::string& error) {
-    // This program's own file, by its wide-character name (a folder outside the system's code
-    // page stays whole); long paths grow the buffer.
-    std::wstring self(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
-        if (n == 0) {
-            error = "cannot find this program's file";
-            return false;
-        }
-        if (n < self.size()) {
-            self.resize(n);
-            break;
-        }
-        self.resize(self.size() * 2);
+    const std::wstring self = ThisProgramFile();
+    if (self.empty()) {
+        error = "cannot find this program's file";
+        return false;
     }
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -61,9 +52,9 @@ bool ChildProcess::Start(const std::vector<std::string>& args, ConsoleEventLoop&
         return false;
     }
     SetHandleInformation(lineWrite, HANDLE_FLAG_INHERIT, 0);
-    std::vector<std::string> line = {Narrow(self)};
-    line.insert(line.end(), args.begin(), args.end());
-    std::wstring wideCommandLine = Widen(WindowsCommandLine(line));  // CreateProcessW may write to it
+    std::vector<std::string> program = {Narrow(self)};
+    program.insert(program.end(), args.begin(), args.end());
+    std::wstring wideCommandLine = Widen(WindowsCommandLine(program));  // CreateProcessW may write to it
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
