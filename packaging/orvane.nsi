@@ -1,18 +1,18 @@
 ; The Windows installer of Orvane: one setup.exe for 64-bit and 32-bit Windows. It installs
-; orvane.exe and orvanectl.exe for the Windows it runs on (the 64-bit programs on 64-bit
+; orvane.exe, orvane-station.exe and orvanectl.exe for the Windows it runs on (the 64-bit programs on 64-bit
 ; Windows, the 32-bit ones on 32-bit Windows), for the current user or for all users (it asks;
 ; /CurrentUser or /AllUsers on the command line, /S for a silent install), with a Start-menu
 ; entry, an Apps entry and an uninstaller that knows the mode it was installed in. It runs
 ; with the user's own rights and asks for an administrator only for an install for all users
 ; (it starts itself again, elevated); a silent install for all users without an
 ; administrator's rights exits with status 740 (elevation required).
-; Install, reinstall and uninstall refuse while orvane.exe or orvanectl.exe runs from the
+; Install, reinstall and uninstall refuse while one of the three programs runs from the
 ; folder: interactively they ask to close it and retry, the installer before its first page;
 ; silently they exit with status 5 and change nothing.
 ;   makensis -DVERSION=<x.y.z> -DBIN64=<folder> -DBIN32=<folder> -DICON=<orvane.ico>
 ;            -DWIZARD=<wizard.bmp> -DSIZE64=<KiB> -DSIZE32=<KiB> -DOUT=<setup.exe>
 ;            [-DSIGNER=<command>] orvane.nsi
-; Each folder holds orvane.exe, orvanectl.exe, README.txt and LICENSE.txt; SIZE64 and SIZE32
+; Each folder holds orvane.exe, orvane-station.exe, orvanectl.exe, README.txt and LICENSE.txt; SIZE64 and SIZE32
 ; are what one width's folder takes on the disk.
 Unicode true
 Target x86-unicode  ; runs on 32-bit and 64-bit Windows alike
@@ -87,6 +87,7 @@ Function ${UN}RefuseWhileRunning
     StrCpy $R0 ""
     !insertmacro CHECK_NOT_IN_USE orvane.exe
     !insertmacro CHECK_NOT_IN_USE orvanectl.exe
+    !insertmacro CHECK_NOT_IN_USE orvane-station.exe
     ${If} $R0 != ""
         MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
             "${APPNAME} is running ($R0 in $INSTDIR). Close it, then choose Retry." \
@@ -208,9 +209,11 @@ Section "${APPNAME}" SecMain
     ${If} ${RunningX64}
         File "${BIN64}\orvane.exe"
         File "${BIN64}\orvanectl.exe"
+        File "${BIN64}\orvane-station.exe"
     ${Else}
         File "${BIN32}\orvane.exe"
         File "${BIN32}\orvanectl.exe"
+        File "${BIN32}\orvane-station.exe"
     ${EndIf}
     File "${BIN64}\README.txt"
     File "${BIN64}\LICENSE.txt"
@@ -310,6 +313,7 @@ Section "Uninstall"
     ${EndIf}
     Delete "$INSTDIR\orvane.exe"
     Delete "$INSTDIR\orvanectl.exe"
+    Delete "$INSTDIR\orvane-station.exe"
     Delete "$INSTDIR\README.txt"
     Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\uninstall.exe"

@@ -30,13 +30,14 @@ orvane_sign() {
 }
 
 # orvane_windows_folder <windows-bin-dir> <source-dir> <folder>: the folder of one width's
-# release, made anew: orvane.exe, orvanectl.exe (signed when a certificate is given),
-# README.txt and LICENSE.txt (CRLF line ends).
+# release, made anew: orvane.exe, orvane-station.exe, orvanectl.exe (signed when a certificate
+# is given), README.txt and LICENSE.txt (CRLF line ends).
 orvane_windows_folder() {
     local bin=$1 src=$2 dir=$3
     rm -rf "$dir" && mkdir -p "$dir"
-    cp "$bin/orvane.exe" "$bin/orvanectl.exe" "$dir/"
-    orvane_sign "$dir/orvane.exe" && orvane_sign "$dir/orvanectl.exe" || return 1
+    cp "$bin/orvane.exe" "$bin/orvane-station.exe" "$bin/orvanectl.exe" "$dir/"
+    orvane_sign "$dir/orvane.exe" && orvane_sign "$dir/orvane-station.exe" &&
+        orvane_sign "$dir/orvanectl.exe" || return 1
     sed 's/$/\r/' "$src/packaging/README-windows.txt" >"$dir/README.txt"
     sed 's/$/\r/' "$src/LICENSE" >"$dir/LICENSE.txt"
 }
@@ -44,7 +45,7 @@ orvane_windows_folder() {
 # orvane_windows_zip <folder> <zip>: the zip of one width's release folder.
 orvane_windows_zip() {
     rm -f "$2"
-    (cd "$1" && zip -q -X "$2" orvane.exe orvanectl.exe README.txt LICENSE.txt)
+    (cd "$1" && zip -q -X "$2" orvane.exe orvane-station.exe orvanectl.exe README.txt LICENSE.txt)
 }
 
 # orvane_make_installer <version> <win64 folder> <win32 folder> <orvane.ico> <source-dir>

@@ -54,7 +54,7 @@ holds() {
     return 1
 }
 for width in 64 32; do
-    for name in orvane.exe orvanectl.exe; do
+    for name in orvane.exe orvane-station.exe orvanectl.exe; do
         holds "$work/w$width/$name" || fail "the installer lacks the $width-bit $name as built"
     done
 done
@@ -92,7 +92,7 @@ verifies "$setup" && fail "the unsigned setup verifies"
 ) || fail "signing a release failed"
 for zip in win64 win32; do
     rm -rf "$signed/z" && 7z x -o"$signed/z" "$signed/$zip.zip" >/dev/null
-    for name in orvane.exe orvanectl.exe; do
+    for name in orvane.exe orvane-station.exe orvanectl.exe; do
         verifies "$signed/z/$name" || fail "$zip.zip: $name is not signed"
     done
 done

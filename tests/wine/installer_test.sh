@@ -102,7 +102,7 @@ check_install() {
     "$ORVANE_WINE" "$setup" /S "/$mode" || fail "$arch-bit $mode: the install failed"
     local unix_dir
     unix_dir=$(orvane_winepath -u "$dir")
-    for f in orvane.exe orvanectl.exe README.txt LICENSE.txt uninstall.exe; do
+    for f in orvane.exe orvane-station.exe orvanectl.exe README.txt LICENSE.txt uninstall.exe; do
         [ -f "$unix_dir/$f" ] || fail "$arch-bit $mode: no $f in $dir"
     done
     file "$unix_dir/orvane.exe" | grep -q "$pe" || fail "$arch-bit: $(file "$unix_dir/orvane.exe")"
