@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "line/port_argument.h"
 #include "tools/cli/command_line.h"
-#include "tools/cli/port_argument.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (c != "doctor") {
         for (const std::string& port : o.ports) {
-            Require(orvane::cli::PortArgumentProblem(port).empty());
+            Require(orvane::line::PortArgumentProblem(port).empty());
         }
     }
     Require(o.modules >= 0);

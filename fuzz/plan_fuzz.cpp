@@ -7,10 +7,10 @@
 #include <set>
 #include <string>
 
+#include "line/plan_file.h"
+#include "line/port_argument.h"
 #include "protocol/setting_rules.h"
 #include "serial/com_name.h"
-#include "tools/cli/plan_file.h"
-#include "tools/cli/port_argument.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void Require(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const orvane::cli::Plan plan = orvane::cli::ParsePlan(text);
+    const orvane::line::Plan plan = orvane::line::ParsePlan(text);
     if (!plan.error.empty()) {
         Require(plan.entries.empty());
         Require(plan.error.rfind("line ", 0) == 0);
@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Require(!plan.entries.empty());
     std::set<std::string> ports;
-    for (const orvane::cli::PlanEntry& entry : plan.entries) {
-        Require(orvane::cli::PortArgumentProblem(entry.port).empty());
+    for (const orvane::line::PlanEntry& entry : plan.entries) {
+        Require(orvane::line::PortArgumentProblem(entry.port).empty());
         Require(entry.rate == "512" || entry.rate == "1200");
         Require(orvane::IsSevenDigits(entry.frequency) &&
                 orvane::IsFrequencyAllowed(orvane::FrequencyValue(entry.frequency)));

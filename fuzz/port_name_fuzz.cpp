@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "line/port_argument.h"
 #include "serial/com_name.h"
-#include "tools/cli/port_argument.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string name(reinterpret_cast<const char*>(data), size);
     const auto number = orvane::ComNameNumber(name);
     const std::string shown = orvane::CanonicalComName(name);
-    const std::string problem = orvane::cli::PortArgumentProblem(name);
+    const std::string problem = orvane::line::PortArgumentProblem(name);
     if (number) {
         Require(*number >= 1 && *number <= orvane::kComNumberMax);
         Require(shown == "COM" + std::to_string(*number));

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "line/parent_line.h"
 #include "line/station_events.h"
 #include "line/station_tiles.h"
 #include "platform/printable_text.h"
-#include "tools/cli/parent_line.h"
 #include "tools/cli/scan_input.h"
 
 namespace {
@@ -46,14 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& plan : {std::vector<std::string>{"COM3"}, ports}) {
             const cli::ScanLine scan = cli::ParseScanLine(line, plan);
             if (scan.label.empty()) continue;
-            Require(scan.error.empty() && scan.label.size() <= cli::kScanLabelMax);
+            Require(scan.error.empty() && scan.label.size() <= line::kScanLabelMax);
             Require(!HasControlByte(scan.label));
             Require(plan.size() == 1 ? scan.port.empty()
                                      : scan.port == ports[0] || scan.port == ports[1]);
             // The label passes through a parent's line to its worker whole.
-            cli::ParentLineDecoder decoder;
-            std::vector<cli::ParentWord> words;
-            for (const char c : cli::ScanWord(scan.label)) {
+            line::ParentLineDecoder decoder;
+            std::vector<line::ParentWord> words;
+            for (const char c : line::ScanWord(scan.label)) {
                 if (auto word = decoder.Feed(static_cast<unsigned char>(c))) words.push_back(*word);
             }
             Require(words.size() == 1 && words[0].status == 0 && words[0].scan == scan.label);
@@ -71,11 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const line::Tile& tile : tiles.Tiles()) Require(!HasControlByte(line::TileText(tile)));
 
     // Any bytes on a worker's line from its parent: each word is an interrupt or a scan.
-    cli::ParentLineDecoder decoder;
+    line::ParentLineDecoder decoder;
     for (const char c : text) {
         if (const auto word = decoder.Feed(static_cast<unsigned char>(c))) {
             Require(word->status == 0 || (word->status > 128 && word->status <= 255));
-            Require(word->scan.size() <= cli::kScanWordMax);
+            Require(word->scan.size() <= line::kScanWordMax);
         }
     }
     return 0;

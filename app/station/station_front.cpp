@@ -2,12 +2,11 @@
 
 #include <utility>
 
+#include "line/bounded_input.h"
+#include "line/parent_line.h"
+#include "line/plan_file.h"
 #include "line/station_events.h"
 #include "platform/printable_text.h"
-#include "tools/cli/bounded_input.h"
-#include "tools/cli/parent_line.h"
-#include "tools/cli/plan_file.h"
-#include "tools/cli/port_job.h"
 
 namespace orvane::station {
 namespace {
@@ -71,9 +70,9 @@ StationLaunch ParseStationLaunch(const std::vector<std::string>& args) {
     }
     if (!havePlan) return Refused("give the plan: --plan FILE");
     if (plan == "-") return Refused("the plan must be a file");
-    const cli::BoundedInput input = cli::ReadBoundedInput(plan, cli::kPlanSizeLimit);
+    const line::BoundedInput input = line::ReadBoundedInput(plan, line::kPlanSizeLimit);
     if (!input.problem.empty()) return Refused("the plan " + plan + " " + input.problem);
-    const cli::Plan parsed = cli::ParsePlan(input.text);
+    const line::Plan parsed = line::ParsePlan(input.text);
     if (!parsed.error.empty()) return Refused("the plan " + plan + ", " + parsed.error);
 
     StationLaunch launch;
@@ -87,9 +86,9 @@ StationLaunch ParseStationLaunch(const std::vector<std::string>& args) {
     if (readFirst) out.push_back("--read-first");
     if (scan) out.push_back("--scan");
     if (!modules.empty()) out.insert(out.end(), {"--modules", modules});
-    for (const cli::PlanEntry& entry : parsed.entries) {
+    for (const line::PlanEntry& entry : parsed.entries) {
         launch.ports.push_back({EscapeControlBytes(entry.port), EscapeControlBytes(entry.label),
-                                entry.rate + " / " + cli::Megahertz(entry.frequency)});
+                                entry.rate + " / " + line::Megahertz(entry.frequency)});
         if (scan) launch.scanPorts.push_back(entry.port);
     }
     return launch;
@@ -98,8 +97,8 @@ StationLaunch ParseStationLaunch(const std::vector<std::string>& args) {
 std::string StationScanWord(const StationLaunch& launch, size_t index, std::string_view label) {
     const std::string_view text = Trimmed(label);
     if (text.empty() || index >= launch.scanPorts.size()) return {};
-    if (launch.scanPorts.size() == 1) return cli::ScanWord(text);
-    return cli::ScanWord(launch.scanPorts[index] + " " + std::string(text));
+    if (launch.scanPorts.size() == 1) return line::ScanWord(text);
+    return line::ScanWord(launch.scanPorts[index] + " " + std::string(text));
 }
 
 std::string StationStopWord() { return std::string(1, static_cast<char>(128 + kSigterm)); }

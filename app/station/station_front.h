@@ -7,7 +7,7 @@
 //   read whole (the plan is read and checked here, so that a plan the station would refuse is
 //   said before any window shows), and the orvanectl command the window runs for it:
 //   `orvanectl --json ... station --plan FILE --events --stdin-control ...`.
-// - The words the window says to that station on its standard input (tools/cli/parent_line.h):
+// - The words the window says to that station on its standard input (line/parent_line.h):
 //   StationScanWord for a scan typed into a tile's field, StationStopWord for STOP, a closed
 //   window or a signal. The end of that input (the window killed or crashed) stops the
 //   station too; in each case a module whose C7 went out is read back and recorded first.

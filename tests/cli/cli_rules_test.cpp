@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "exchange/exchange_texts.h"
+#include "line/plan_file.h"
+#include "line/port_argument.h"
 #include "platform/printable_text.h"
 #include "tests/test_names.h"
 #include "tools/cli/known_bridges.h"
 #include "tools/cli/outcome_code.h"
-#include "tools/cli/plan_file.h"
-#include "tools/cli/record_safety.h"
-#include "tools/cli/port_argument.h"
 #include "tools/cli/port_list_text.h"
+#include "tools/cli/record_safety.h"
 #include "tools/cli/run_summary.h"
 
 namespace orvane::cli {
@@ -29,7 +29,7 @@ class PlanTable : public ::testing::TestWithParam<PlanRow> {};
 
 TEST_P(PlanTable, WholePlanCheckedAndBadLineNamed) {
     const PlanRow& row = GetParam();
-    const Plan plan = ParsePlan(row.text);
+    const line::Plan plan = line::ParsePlan(row.text);
     if (row.error.empty()) {
         EXPECT_EQ(plan.error, "");
         EXPECT_EQ(plan.entries.size(), row.entries);
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName{});
 
 TEST(Plan, TwoNamesOfOneDeviceAreOnePort) {
-    const Plan plan = ParsePlan("port,rate,freq\nCOM3,1200,4200000\n/dev/ttyUSB0,512,4575750\n",
+    const line::Plan plan = line::ParsePlan("port,rate,freq\nCOM3,1200,4200000\n/dev/ttyUSB0,512,4575750\n",
                                 [](const std::string& port) {
                                     return port == "COM3" ? std::string("/dev/ttyUSB0") : port;
                                 });
@@ -83,9 +83,9 @@ TEST(Plan, TwoNamesOfOneDeviceAreOnePort) {
 }
 
 TEST(Plan, EntriesKeepTheirLineAndValues) {
-    const Plan plan = ParsePlan("port,rate,freq,label\n\nCOM3, 512 ,4575750,\"a, b\"\n");
+    const line::Plan plan = line::ParsePlan("port,rate,freq,label\n\nCOM3, 512 ,4575750,\"a, b\"\n");
     ASSERT_EQ(plan.entries.size(), 1u);
-    const PlanEntry& e = plan.entries.front();
+    const line::PlanEntry& e = plan.entries.front();
     EXPECT_EQ(e.line, 3);
     EXPECT_EQ(e.port, "COM3");
     EXPECT_EQ(e.rate, "512");
@@ -97,13 +97,13 @@ TEST(Plan, EntriesKeepTheirLineAndValues) {
 
 TEST(PortArgument, ComOneTo255AndPathsArePortsNothingElseIs) {
     for (const char* good : {"COM1", "com3", "COM57", "COM255", "/dev/ttyUSB0", "\\\\.\\COM3"}) {
-        EXPECT_EQ(PortArgumentProblem(good), "") << good;
+        EXPECT_EQ(line::PortArgumentProblem(good), "") << good;
     }
     for (const char* bad : {"COM0", "COM256", "COMX", "COM01", "COM", "COM1000", "ttyS0", "",
                             "3"}) {
-        EXPECT_NE(PortArgumentProblem(bad), "") << bad;
+        EXPECT_NE(line::PortArgumentProblem(bad), "") << bad;
     }
-    EXPECT_EQ(PortArgumentProblem("\x1b]0;X\a").find('\x1b'), std::string::npos)
+    EXPECT_EQ(line::PortArgumentProblem("\x1b]0;X\a").find('\x1b'), std::string::npos)
         << "a terminal escape in the reason";
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/cli/parent_line.h"
+#include "line/parent_line.h"
 #include "tools/cli/scan_input.h"
 
 namespace orvane::cli {
@@ -61,9 +61,9 @@ TEST(ScanLine, SeveralPortsTakePortThenLabel) {
 }
 
 // The words as a worker's reader gets them, byte by byte.
-std::vector<ParentWord> Decoded(const std::string& bytes) {
-    ParentLineDecoder decoder;
-    std::vector<ParentWord> words;
+std::vector<line::ParentWord> Decoded(const std::string& bytes) {
+    line::ParentLineDecoder decoder;
+    std::vector<line::ParentWord> words;
     for (const char c : bytes) {
         if (auto word = decoder.Feed(static_cast<unsigned char>(c))) words.push_back(*word);
     }
@@ -72,7 +72,7 @@ std::vector<ParentWord> Decoded(const std::string& bytes) {
 
 TEST(ParentLine, ScansAndInterruptsComeApartWhateverTheLabelHolds) {
     const std::string label = "A-\xc3\x9c\x82\xff\x01 1";  // bytes above 0x80 look like statuses
-    const auto words = Decoded(ScanWord(label) + "\x82" + ScanWord("") + ScansEndedWord() +
+    const auto words = Decoded(line::ScanWord(label) + "\x82" + line::ScanWord("") + line::ScansEndedWord() +
                                "\x8f");
     ASSERT_EQ(words.size(), 5u);
     EXPECT_EQ(words[0].status, 0);
@@ -86,8 +86,8 @@ TEST(ParentLine, ScansAndInterruptsComeApartWhateverTheLabelHolds) {
 
 TEST(ParentLine, AStationsScanCarriesItsPortAndTheLongestLabel) {
     const std::string line = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0 " +
-                             std::string(kScanLabelMax, 'L');
-    const auto words = Decoded(ScanWord(line));
+                             std::string(line::kScanLabelMax, 'L');
+    const auto words = Decoded(line::ScanWord(line));
     ASSERT_EQ(words.size(), 1u);
     EXPECT_EQ(words[0].status, 0);
     EXPECT_EQ(words[0].scan, line);
@@ -96,7 +96,7 @@ TEST(ParentLine, AStationsScanCarriesItsPortAndTheLongestLabel) {
 TEST(ParentLine, ABrokenWordIsTheParentGone) {
     for (const std::string& bytes : {std::string("x"), std::string("S4\n"), std::string("S4g"),
                                     std::string("Ex"),
-                                    std::string("S") + std::string(2 * kScanWordMax + 2, 'a')}) {
+                                    std::string("S") + std::string(2 * line::kScanWordMax + 2, 'a')}) {
         SCOPED_TRACE(bytes.substr(0, 8));
         const auto words = Decoded(bytes);
         ASSERT_FALSE(words.empty());

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/cli/parent_line.h"
+#include "line/parent_line.h"
 
 namespace orvane::station {
 namespace {
@@ -93,9 +93,9 @@ TEST_F(StationFront, WhatCannotRunIsRefusedBeforeAnyWindow) {
 }
 
 // What a front end's line carries, decoded as the station decodes it.
-cli::ParentWord Decoded(const std::string& bytes) {
-    cli::ParentLineDecoder decoder;
-    cli::ParentWord last;
+line::ParentWord Decoded(const std::string& bytes) {
+    line::ParentLineDecoder decoder;
+    line::ParentWord last;
     for (const char c : bytes) {
         if (auto word = decoder.Feed(static_cast<unsigned char>(c))) last = *word;
     }

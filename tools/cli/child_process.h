@@ -36,7 +36,7 @@ public:
     // ends when this object goes, or when this process does, however it ends.
     void Interrupt(int status);
 
-    // Passes a scanned label on (tools/cli/parent_line.h), to the worker's scan inbox.
+    // Passes a scanned label on (line/parent_line.h), to the worker's scan inbox.
     void PassScan(std::string_view label);
     // Says that no more scans will come.
     void PassScansEnded();

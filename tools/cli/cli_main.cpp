@@ -17,12 +17,15 @@
 #include <sstream>
 
 #include "exchange/exchange_texts.h"
+#include "line/bounded_input.h"
+#include "line/plan_file.h"
+#include "line/port_argument.h"
+#include "line/record_report.h"
 #include "platform/printable_text.h"
+#include "platform/program_arguments.h"
 #include "protocol/frame_marks.h"
 #include "protocol/setting_rules.h"
 #include "serial/port_names.h"
-#include "line/record_report.h"
-#include "tools/cli/bounded_input.h"
 #include "tools/cli/cli_front_end.h"
 #include "tools/cli/cli_options.h"
 #include "tools/cli/command_line.h"
@@ -32,14 +35,11 @@
 #include "tools/cli/job_report.h"
 #include "tools/cli/multi_port.h"
 #include "tools/cli/outcome_code.h"
-#include "tools/cli/plan_file.h"
-#include "tools/cli/program_arguments.h"
-#include "tools/cli/port_argument.h"
+#include "tools/cli/port_job.h"
 #include "tools/cli/port_list_text.h"
+#include "tools/cli/record_file.h"
 #include "tools/cli/run_id.h"
 #include "tools/cli/station.h"
-#include "tools/cli/port_job.h"
-#include "tools/cli/record_file.h"
 #include "tools/cli/terminal.h"
 #include "tools/cli/text_format.h"
 
@@ -145,8 +145,8 @@ int RunOnePort(const Options& options, RecordFile* record, const std::string& ru
 
 // The plan from its file (or standard input for "-"), checked whole; false (said on stderr)
 // when it cannot be read or fails a check.
-bool LoadPlan(const std::string& path, std::vector<PlanEntry>& targets) {
-    const BoundedInput input = ReadBoundedInput(path, kPlanSizeLimit);
+bool LoadPlan(const std::string& path, std::vector<line::PlanEntry>& targets) {
+    const line::BoundedInput input = line::ReadBoundedInput(path, line::kPlanSizeLimit);
     if (!input.problem.empty()) {
         std::cerr << "orvanectl: the plan "
                   << (path == "-" ? "on standard input" : EscapeControlBytes(path)) << " "
@@ -154,7 +154,7 @@ bool LoadPlan(const std::string& path, std::vector<PlanEntry>& targets) {
         return false;
     }
     const std::string& text = input.text;
-    const Plan plan = ParsePlan(text, [](const std::string& port) { return PortKey(port); });
+    const line::Plan plan = line::ParsePlan(text, [](const std::string& port) { return PortKey(port); });
     if (!plan.error.empty()) {
         std::cerr << "orvanectl: the plan " << EscapeControlBytes(path) << ", " << plan.error
                   << "; nothing was sent\n";
@@ -165,7 +165,7 @@ bool LoadPlan(const std::string& path, std::vector<PlanEntry>& targets) {
 }
 
 int RunExchange(Options& options) {
-    std::vector<PlanEntry> targets;
+    std::vector<line::PlanEntry> targets;
     if (!options.plan.empty()) {
         if (!LoadPlan(options.plan, targets)) return kBadInput;
     } else {
@@ -226,7 +226,7 @@ int RunPorts(const Options& options) {
 int RunReport(const Options& options) {
     const std::string shown =
         options.reportFile == "-" ? "on standard input" : EscapeControlBytes(options.reportFile);
-    LineInput input(options.reportFile, kRecordLineLimit);
+    line::LineInput input(options.reportFile, line::kRecordLineLimit);
     if (!input.Problem().empty()) {
         std::cerr << "orvanectl: the record " << shown << " " << input.Problem() << '\n';
         return kBadInput;
@@ -240,10 +240,10 @@ int RunReport(const Options& options) {
     }
     std::string text;
     long long number = 0;
-    for (LineInput::Read read = input.Next(text); read != LineInput::Read::kEnd;
+    for (line::LineInput::Read read = input.Next(text); read != line::LineInput::Read::kEnd;
          read = input.Next(text)) {
         ++number;
-        if (read == LineInput::Read::kTooLong) {
+        if (read == line::LineInput::Read::kTooLong) {
             report.AddUnreadable(number, "longer than a record's line can be");
         } else if (!text.empty()) {
             report.AddLine(number, text);
@@ -365,7 +365,7 @@ int main(int argc, char** argv) {
     // An unforeseen failure (memory, the file system) still ends in words and a status; the
     // port, if open, is closed on the way out.
     try {
-        std::vector<std::string> args = orvane::cli::ProgramArguments(argc, argv);
+        std::vector<std::string> args = orvane::ProgramArguments(argc, argv);
         std::vector<char*> utf8;
         utf8.reserve(args.size() + 1);
         for (std::string& arg : args) utf8.push_back(arg.data());

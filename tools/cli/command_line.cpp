@@ -3,9 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <sstream>
 
+#include "line/port_argument.h"
 #include "platform/printable_text.h"
 #include "tools/cli/doctor.h"
-#include "tools/cli/port_argument.h"
 
 namespace orvane::cli {
 namespace {
@@ -170,7 +170,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
     // doctor explains a port that is none itself, with the fix.
     for (const std::string& port : *doctor ? std::vector<std::string>{} : options.ports) {
-        if (const std::string problem = PortArgumentProblem(port); !problem.empty()) {
+        if (const std::string problem = line::PortArgumentProblem(port); !problem.empty()) {
             return Refused(problem);
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "line/plan_file.h"
 #include "platform/printable_text.h"
 #include "protocol/setting_rules.h"
 #include "tools/cli/outcome_code.h"
@@ -87,7 +88,7 @@ std::string ValuesJson(const std::string& rateCode, const std::string& frequency
     }
     if (IsSevenDigits(frequency)) {
         json.Add("frequency", int64_t{FrequencyValue(frequency)})
-            .Add("mhz", Megahertz(frequency));
+            .Add("mhz", line::Megahertz(frequency));
     } else {
         json.AddRaw("frequency", "null").AddRaw("mhz", "null");
     }

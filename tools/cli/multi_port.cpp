@@ -72,7 +72,7 @@ std::string RunText(const PortRun& run, size_t portWidth) {
 
 }  // namespace
 
-std::vector<std::string> WorkerArgs(const Options& options, const PlanEntry& target,
+std::vector<std::string> WorkerArgs(const Options& options, const line::PlanEntry& target,
                                     const std::string& runId) {
     std::vector<std::string> args = {"--worker", "--run-id", runId, "--port", target.port};
     if (options.trace) args.emplace_back("--trace");
@@ -106,12 +106,12 @@ std::string WorkerJsonLine(std::string_view json) { return "json " + std::string
 
 std::string WorkerOutcomeLine(std::string_view code) { return "outcome " + std::string(code); }
 
-int RunManyPorts(const Options& options, const std::vector<PlanEntry>& targets,
+int RunManyPorts(const Options& options, const std::vector<line::PlanEntry>& targets,
                  const std::string& runId) {
     ConsoleEventLoop loop;
     std::vector<std::unique_ptr<PortRun>> runs;
     size_t portWidth = 0;
-    for (const PlanEntry& target : targets) {
+    for (const line::PlanEntry& target : targets) {
         runs.push_back(std::make_unique<PortRun>());
         runs.back()->port = target.port;
         portWidth = std::max(portWidth, EscapeControlBytes(target.port).size());

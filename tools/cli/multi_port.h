@@ -20,19 +20,19 @@
 #include <string_view>
 #include <vector>
 
+#include "line/plan_file.h"
 #include "tools/cli/cli_options.h"
-#include "tools/cli/plan_file.h"
 
 namespace orvane::cli {
 
 // `targets`: each port with the values to write (all alike unless a plan gave them); `runId`
 // is handed to every worker.
-int RunManyPorts(const Options& options, const std::vector<PlanEntry>& targets,
+int RunManyPorts(const Options& options, const std::vector<line::PlanEntry>& targets,
                  const std::string& runId);
 
 // The command line of the worker for one port (read, write or station): the same command and
 // options with the port's own values and the run's id.
-std::vector<std::string> WorkerArgs(const Options& options, const PlanEntry& target,
+std::vector<std::string> WorkerArgs(const Options& options, const line::PlanEntry& target,
                                     const std::string& runId);
 
 // The worker's side of the lines. Each is one line of the worker's stdout.

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <chrono>
 
+#include "line/plan_file.h"
 #include "protocol/setting_rules.h"
 #include "tools/cli/cli_front_end.h"
 #include "tools/cli/doctor.h"
 #include "tools/cli/interrupt.h"
-#include "tools/cli/record_file.h"
 #include "tools/cli/job_report.h"
+#include "tools/cli/record_file.h"
 #include "tools/cli/run_id.h"
 
 namespace orvane::cli {
@@ -59,10 +60,6 @@ std::string OpenFailureReason(const CCommPort& port, const std::string& name) {
     return reason;
 }
 
-std::string Megahertz(const std::string& frequency) {
-    return frequency.substr(0, 3) + "." + frequency.substr(std::min<size_t>(3, frequency.size()));
-}
-
 bool IsReadBackEqual(const JobResult& job) {
     return job.read.outcome == ReadOutcome::kRead && job.readComplete &&
            job.read.fields.rateCode == RateCodeFromText(job.rate) &&
@@ -80,7 +77,7 @@ void MarkReadBackGap(JobResult& job) {
     job.ok = false;
     job.status = kModuleFailed;
     job.message = "not verified: the read-back held " + job.rate + " / " +
-                  Megahertz(job.frequency) +
+                  line::Megahertz(job.frequency) +
                   ", but the module did not answer PORT? before it as it had before; it may "
                   "have been swapped after its WRITE";
 }
@@ -92,7 +89,7 @@ bool C7WentOut(const LineTrace& seen) {
 
 std::string VerifyMessage(const JobResult& job) {
     if (job.write.outcome == WriteOutcome::kNotConfirmed && job.verifyRan) {
-        const std::string expected = job.rate + " / " + Megahertz(job.frequency);
+        const std::string expected = job.rate + " / " + line::Megahertz(job.frequency);
         const ReadFields& held = job.read.fields;
         if (IsReadBackEqual(job)) {
             return "written, not confirmed: no SUCCESS came, but the read-back holds " +
@@ -106,7 +103,7 @@ std::string VerifyMessage(const JobResult& job) {
                    held.rateCode + "\", frequency \"" + held.frequency + "\")";
         }
         return job.write.status + "; the read-back holds " + RateTextFromCode(held.rateCode) +
-               " / " + Megahertz(held.frequency) + ", not " + expected;
+               " / " + line::Megahertz(held.frequency) + ", not " + expected;
     }
     if (!job.verifyRan) {
         if (job.verifyAsked) {
@@ -115,7 +112,7 @@ std::string VerifyMessage(const JobResult& job) {
         }
         return std::string(job.write.status);
     }
-    const std::string expected = job.rate + " / " + Megahertz(job.frequency);
+    const std::string expected = job.rate + " / " + line::Megahertz(job.frequency);
     if (job.read.outcome != ReadOutcome::kRead) {
         return "verify failed: the module did not answer the read-back (" + job.read.status +
                "), expected " + expected;
@@ -129,7 +126,7 @@ std::string VerifyMessage(const JobResult& job) {
         return "success, verified";
     }
     return "verify failed: module holds " + RateTextFromCode(held.rateCode) + " / " +
-           Megahertz(held.frequency) + ", expected " + expected;
+           line::Megahertz(held.frequency) + ", expected " + expected;
 }
 
 JobResult NewJob(const Options& options, const std::string& port, const JobSettings& settings) {

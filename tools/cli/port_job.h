@@ -125,8 +125,6 @@ void FinishJob(CliFrontEnd& ui, JobResult& job, RecordFile* record);
 // denied (...)". Pure but for the fix's look-up.
 std::string OpenFailureReason(const CCommPort& port, const std::string& name);
 
-// "457.5750" from "4575750". Pure.
-std::string Megahertz(const std::string& frequency);
 
 // True when the read-back holds the data-rate code and frequency that the WRITE sent. Pure.
 bool IsReadBackEqual(const JobResult& job);

@@ -5,8 +5,8 @@
 #include <thread>
 #include <utility>
 
+#include "line/parent_line.h"
 #include "serial/com_name.h"
-#include "tools/cli/parent_line.h"
 #include "tools/cli/terminal.h"
 
 namespace orvane::cli {
@@ -64,8 +64,8 @@ ScanLine ParseScanLine(std::string_view line, const std::vector<std::string>& po
     }
     if (text.empty()) {
         scan.error = "a scan without a label";
-    } else if (text.size() > kScanLabelMax) {
-        scan.error = "a label longer than " + std::to_string(kScanLabelMax) + " bytes";
+    } else if (text.size() > line::kScanLabelMax) {
+        scan.error = "a label longer than " + std::to_string(line::kScanLabelMax) + " bytes";
     } else {
         for (const char c : text) {
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {

@@ -7,10 +7,13 @@
 #include <memory>
 
 #include "exchange/paced_wait.h"
+#include "exchange/read_exchange.h"
+#include "line/plan_file.h"
+#include "line/station_events.h"
+#include "line/station_rules.h"
 #include "platform/printable_text.h"
 #include "platform/tick_count.h"
 #include "protocol/frames.h"
-#include "exchange/read_exchange.h"
 #include "protocol/reply_rules.h"
 #include "tools/cli/child_process.h"
 #include "tools/cli/cli_front_end.h"
@@ -18,11 +21,9 @@
 #include "tools/cli/job_report.h"
 #include "tools/cli/multi_port.h"
 #include "tools/cli/outcome_code.h"
-#include "line/station_events.h"
 #include "tools/cli/port_job.h"
 #include "tools/cli/scan_input.h"
 #include "tools/cli/station_display.h"
-#include "tools/cli/station_rules.h"
 
 namespace orvane::cli {
 namespace {
@@ -41,7 +42,7 @@ StationModule ModuleOf(const JobResult& job) {
     module.attempt = job.attempt;
     module.ok = job.ok;
     module.code = std::string(OutcomeCode(job));
-    module.values = job.rate + " / " + Megahertz(job.frequency);
+    module.values = job.rate + " / " + line::Megahertz(job.frequency);
     module.message = job.message;
     module.json = OperationJson(job);
     return module;
@@ -58,9 +59,9 @@ void WaitUntilMs(uint64_t atMs) {
 
 // A READ probe: the window's READ exchange; a module is there when its reply passes the head
 // and header checks.
-ReadProbeSeen ReadProbe(CliFrontEnd& ui) {
+line::ReadProbeSeen ReadProbe(CliFrontEnd& ui) {
     const ReadResult read = RunReadExchange(ui);
-    ReadProbeSeen seen;
+    line::ReadProbeSeen seen;
     seen.module = read.outcome == ReadOutcome::kRead || read.outcome == ReadOutcome::kNoData;
     seen.portFrame = HoldsWholeFrame(ui.LastDropped());
     seen.values = ReadingValues(read);
@@ -75,7 +76,7 @@ bool PortProbe(CliFrontEnd& ui) {
     ui.WriteFrame(BuildQueryFrame("PORT"));
     const uint64_t asked = TickNumberNow();
     bool framed = false;
-    while (!framed && TickNumberNow() < asked + kPortProbeTicks && ui.IsPortOpen()) {
+    while (!framed && TickNumberNow() < asked + line::kPortProbeTicks && ui.IsPortOpen()) {
         PumpWait(1);
         framed = HoldsWholeFrame(ui.m_strReply);
     }
@@ -83,9 +84,9 @@ bool PortProbe(CliFrontEnd& ui) {
 }
 
 // The station on one port, in this process: runs what the station's rules say
-// (tools/cli/station_rules.h) and reports it. Returns when --modules is reached or the record
+// (line/station_rules.h) and reports it. Returns when --modules is reached or the record
 // fails; an interrupt ends the program from inside (after `sink.end`).
-int RunStationPort(const Options& options, const PlanEntry& target, const std::string& runId,
+int RunStationPort(const Options& options, const line::PlanEntry& target, const std::string& runId,
                    RecordFile* record, const StationSink& sink) {
     Options job = options;
     job.command = "write";
@@ -101,7 +102,7 @@ int RunStationPort(const Options& options, const PlanEntry& target, const std::s
                     .portName = target.port});
     ui.SetInputs(job.rate, job.frequency);
     std::unique_ptr<JobResult> current;  // the module being programmed, if any
-    StationMachine machine(options.modules, NowMs(), options.scan);
+    line::StationMachine machine(options.modules, NowMs(), options.scan);
     bool scansEnded = false;
     InterruptGuard interrupts(ui);
     interrupts.SetQuiet(options.worker);
@@ -129,16 +130,16 @@ int RunStationPort(const Options& options, const PlanEntry& target, const std::s
         if (now != lastState) sink.state(now);
         lastState = now;
     };
-    auto show = [&](StationNotice notice) {
+    auto show = [&](line::StationNotice notice) {
         switch (notice) {
-            case StationNotice::kBridgeOpen:
-            case StationNotice::kModuleGone: state("waiting"); break;
-            case StationNotice::kModuleCame: state("programming"); break;
-            case StationNotice::kOtherModule: state("other"); break;
-            case StationNotice::kStillIn: state("still-in " + std::to_string(machine.Modules())); break;
-            case StationNotice::kNoScan: state("no-scan"); break;
-            case StationNotice::kBridgeLost:
-            case StationNotice::kNone: break;
+            case line::StationNotice::kBridgeOpen:
+            case line::StationNotice::kModuleGone: state("waiting"); break;
+            case line::StationNotice::kModuleCame: state("programming"); break;
+            case line::StationNotice::kOtherModule: state("other"); break;
+            case line::StationNotice::kStillIn: state("still-in " + std::to_string(machine.Modules())); break;
+            case line::StationNotice::kNoScan: state("no-scan"); break;
+            case line::StationNotice::kBridgeLost:
+            case line::StationNotice::kNone: break;
         }
     };
     // The scans that came since the last step (a line each; this port's alone in a worker).
@@ -163,22 +164,22 @@ int RunStationPort(const Options& options, const PlanEntry& target, const std::s
             takeScans();
             // No more scans: the module of the last one is programmed, then the station ends.
             if (scansEnded && machine.PendingScan().empty() &&
-                machine.Stage() != StationStage::kProgramming) {
+                machine.Stage() != line::StationStage::kProgramming) {
                 ui.m_comm.Close();
                 return worst == kOk ? kOk : std::max(worst, int{kModuleFailed});
             }
         }
-        const StationStep step = machine.Next();
+        const line::StationStep step = machine.Next();
         WaitUntilMs(step.atMs);
         const uint64_t started = NowMs();
         switch (step.action) {
-            case StationAction::kStop:
+            case line::StationAction::kStop:
                 if (!machine.PendingScan().empty()) {
                     state("scan-unused " + EscapeControlBytes(machine.PendingScan()));
                 }
                 ui.m_comm.Close();
                 return worst == kOk ? kOk : std::max(worst, int{kModuleFailed});
-            case StationAction::kOpenPort:
+            case line::StationAction::kOpenPort:
                 if (ui.OpenPort(target.port)) {
                     ui.StartNewJob();
                     bridgeShown.clear();
@@ -190,11 +191,11 @@ int RunStationPort(const Options& options, const PlanEntry& target, const std::s
                     machine.PortFailed(started, NowMs());
                 }
                 continue;
-            case StationAction::kReadProbe:
-            case StationAction::kPortProbe: {
-                ReadProbeSeen seen;
+            case line::StationAction::kReadProbe:
+            case line::StationAction::kPortProbe: {
+                line::ReadProbeSeen seen;
                 bool framed = false;
-                if (step.action == StationAction::kReadProbe) {
+                if (step.action == line::StationAction::kReadProbe) {
                     seen = ReadProbe(ui);
                 } else {
                     framed = PortProbe(ui);
@@ -206,12 +207,12 @@ int RunStationPort(const Options& options, const PlanEntry& target, const std::s
                 // A scan that reached the inbox during the probe came before the module was
                 // seen (it may have waited in the parent's line, or behind the probe's frames).
                 if (options.scan) takeScans();
-                show(step.action == StationAction::kReadProbe
+                show(step.action == line::StationAction::kReadProbe
                          ? machine.ReadProbeDone(seen, started, NowMs())
                          : machine.PortProbeDone(framed, started, NowMs()));
                 continue;
             }
-            case StationAction::kProgram:
+            case line::StationAction::kProgram:
                 break;
         }
         JobSettings settings;
@@ -227,7 +228,7 @@ int RunStationPort(const Options& options, const PlanEntry& target, const std::s
         // The read-back vouches for the module only when the module answered as it had: a
         // module that answers PORT? must answer the one that opens its read-back.
         if ((current->verified || current->writtenUnconfirmed) &&
-            !ReadBackVouches(machine.WatchesWithPortQuery(), HoldsWholeFrame(ui.LastDropped()))) {
+            !line::ReadBackVouches(machine.WatchesWithPortQuery(), HoldsWholeFrame(ui.LastDropped()))) {
             MarkReadBackGap(*current);
         }
         FinishJob(ui, *current, record);
@@ -238,11 +239,11 @@ int RunStationPort(const Options& options, const PlanEntry& target, const std::s
         worst = std::max(worst, done.status);
         if (done.status == kBadInput) return kBadInput;  // the record failed
         const std::string readBack = done.verifyRan ? ReadingValues(done.read) : std::string();
-        machine.ProgramDone(done.ok, ValuesAfterJob(machine.ValuesFound(), c7Sent, readBack),
+        machine.ProgramDone(done.ok, line::ValuesAfterJob(machine.ValuesFound(), c7Sent, readBack),
                             NowMs());
         interrupts.ExitIfDeferred();
         state("remove");
-        if (!ui.IsPortOpen() && machine.Stage() != StationStage::kStopped) {
+        if (!ui.IsPortOpen() && machine.Stage() != line::StationStage::kStopped) {
             show(machine.PortFailed(NowMs(), NowMs()));  // the bridge went during the job
         }
     }
@@ -261,11 +262,11 @@ struct Tally {
         (module.ok ? counts.first : counts.second) += 1;
     }
     const RunSummary& Done(int exitStatus, int interrupted,
-                           const std::vector<PlanEntry>& targets) {
+                           const std::vector<line::PlanEntry>& targets) {
         summary.exitStatus = exitStatus;
         summary.interruptedStatus = interrupted;
         summary.perPort.clear();
-        for (const PlanEntry& target : targets) {
+        for (const line::PlanEntry& target : targets) {
             const std::string port = EscapeControlBytes(target.port);
             summary.perPort.emplace_back(port, perPort[port]);
         }
@@ -273,7 +274,7 @@ struct Tally {
     }
 };
 
-int RunStationHere(const Options& options, const PlanEntry& target, const std::string& runId,
+int RunStationHere(const Options& options, const line::PlanEntry& target, const std::string& runId,
                    RecordFile* record) {
     StationSink sink;
     if (options.worker) {
@@ -316,7 +317,7 @@ struct WorkerStation {
     int status = -1;
 };
 
-int RunStationWorkers(const Options& options, const std::vector<PlanEntry>& targets,
+int RunStationWorkers(const Options& options, const std::vector<line::PlanEntry>& targets,
                       const std::string& runId) {
     ConsoleEventLoop loop;
     StationDisplay display(options.json, targets);
@@ -332,11 +333,11 @@ int RunStationWorkers(const Options& options, const std::vector<PlanEntry>& targ
         for (auto& worker : workers) worker->child.Interrupt(status);
     });
     size_t ended = 0;
-    for (const PlanEntry& target : targets) {
+    for (const line::PlanEntry& target : targets) {
         workers.push_back(std::make_unique<WorkerStation>());
         WorkerStation& worker = *workers.back();
         worker.port = target.port;
-        const std::string values = target.rate + " / " + Megahertz(target.frequency);
+        const std::string values = target.rate + " / " + line::Megahertz(target.frequency);
         auto onLine = [&worker, &display, &tally, values](const std::string& line) {
             const line::StationOutputLine seen = line::ReadStationOutputLine(line);
             if (seen.kind == line::StationOutputLine::Kind::kEvent) {
@@ -372,7 +373,7 @@ int RunStationWorkers(const Options& options, const std::vector<PlanEntry>& targ
     }
     std::vector<std::string> ports;
     ports.reserve(targets.size());
-    for (const PlanEntry& target : targets) ports.push_back(target.port);
+    for (const line::PlanEntry& target : targets) ports.push_back(target.port);
     while (ended < workers.size()) {
         // Scans are looked at often enough to reach their port before its module is in.
         loop.WaitUntil(std::chrono::steady_clock::now() +
@@ -407,7 +408,7 @@ int RunStationWorkers(const Options& options, const std::vector<PlanEntry>& targ
 
 }  // namespace
 
-int RunStation(const Options& options, const std::vector<PlanEntry>& targets,
+int RunStation(const Options& options, const std::vector<line::PlanEntry>& targets,
                const std::string& runId, RecordFile* record) {
     if (options.scan && !options.worker && !options.stdinControl) StartScanReader();
     if (targets.size() == 1) return RunStationHere(options, targets.front(), runId, record);

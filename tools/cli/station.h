@@ -1,5 +1,5 @@
 // orvanectl station: programs module after module on one or more bridges that stay connected.
-// For each port, as the station's rules say (tools/cli/station_rules.h):
+// For each port, as the station's rules say (line/station_rules.h):
 //   1. wait for a module: a READ probe (the window's READ), a pause, the next, until one's
 //      reply passes the head and header checks;
 //   2. WRITE the port's values, read them back, and record both lines of the attempt; the
@@ -21,7 +21,7 @@
 // Several ports: each in a run of this program of its own (--worker), as with several ports
 // for write (tools/cli/multi_port.h), reporting to its parent in the station's event stream
 // (an event object per state, the operation object per module: line/station_events.h), and
-// taking its interrupts and scans from it (tools/cli/parent_line.h).
+// taking its interrupts and scans from it (line/parent_line.h).
 //
 // Main thread only.
 #pragma once
@@ -29,15 +29,15 @@
 #include <string>
 #include <vector>
 
+#include "line/plan_file.h"
 #include "tools/cli/cli_options.h"
-#include "tools/cli/plan_file.h"
 
 namespace orvane::cli {
 
 class RecordFile;
 
 // `record`: open already, or null without --record.
-int RunStation(const Options& options, const std::vector<PlanEntry>& targets,
+int RunStation(const Options& options, const std::vector<line::PlanEntry>& targets,
                const std::string& runId, RecordFile* record);
 
 }  // namespace orvane::cli

@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <iostream>
 
+#include "line/plan_file.h"
+#include "line/station_rules.h"
 #include "platform/printable_text.h"
-#include "tools/cli/station_board.h"
-#include "tools/cli/station_rules.h"
-#include "tools/cli/terminal.h"
 #include "tools/cli/job_report.h"
 #include "tools/cli/port_job.h"
 #include "tools/cli/record_file.h"
+#include "tools/cli/station_board.h"
+#include "tools/cli/terminal.h"
 #include "tools/cli/text_format.h"
 
 namespace orvane::cli {
@@ -24,23 +25,23 @@ std::string Padded(const std::string& text, size_t width) {
 
 }  // namespace
 
-StationDisplay::StationDisplay(bool json, const std::vector<PlanEntry>& targets)
+StationDisplay::StationDisplay(bool json, const std::vector<line::PlanEntry>& targets)
     : m_json(json),
       m_terminal(!json && IsTerminal(stdout) && EnableTerminalEscapes(stdout)),
       m_targets(targets) {
     std::vector<line::StationTiles::Port> ports;
-    for (const PlanEntry& target : targets) {
+    for (const line::PlanEntry& target : targets) {
         const std::string port = EscapeControlBytes(target.port);
         const std::string label = EscapeControlBytes(target.label);
         m_portWidth = std::max(m_portWidth, port.size());
         m_labelWidth = std::max(m_labelWidth, label.size());
-        ports.push_back({port, label, target.rate + " / " + Megahertz(target.frequency)});
+        ports.push_back({port, label, target.rate + " / " + line::Megahertz(target.frequency)});
     }
     if (m_terminal) m_tiles = std::make_unique<line::StationTiles>(std::move(ports));
 }
 
 std::string StationDisplay::LabelOf(const std::string& port) const {
-    for (const PlanEntry& target : m_targets) {
+    for (const line::PlanEntry& target : m_targets) {
         if (target.port == port) return EscapeControlBytes(target.label);
     }
     return {};
@@ -122,7 +123,7 @@ void StationDisplay::State(const std::string& port, const std::string& state) {
     if (m_json) {
         if (m_eventsRun.empty()) return;
         std::string label;  // as the plan gives it: JSON escapes what it must
-        for (const PlanEntry& target : m_targets) {
+        for (const line::PlanEntry& target : m_targets) {
             if (target.port == port) label = target.label;
         }
         std::cout << EventJson(m_eventsRun, port, label, state) << std::endl;
@@ -160,9 +161,9 @@ std::string StationDisplay::SwapNoteText() {
         if (ms % 100 != 0) text += std::to_string(ms % 100 / 10);
         return text + " s";
     };
-    return "A module is seen to go once it has been out for " + seconds(kPortWatchSeesOutMs) +
+    return "A module is seen to go once it has been out for " + seconds(line::kPortWatchSeesOutMs) +
            "; one that does not answer PORT?, once it has been out for " +
-           seconds(kReadWatchSeesOutMs) +
+           seconds(line::kReadWatchSeesOutMs) +
            " or at once when the next holds other values. A quicker swap is taken for the "
            "same module.";
 }

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "line/plan_file.h"
 #include "line/station_tiles.h"
-#include "tools/cli/plan_file.h"
 #include "tools/cli/run_summary.h"
 
 namespace orvane::cli {
@@ -38,7 +38,7 @@ struct StationModule {
 
 class StationDisplay {
 public:
-    StationDisplay(bool json, const std::vector<PlanEntry>& targets);
+    StationDisplay(bool json, const std::vector<line::PlanEntry>& targets);
 
     // With --json: also print an event object for each state, with the run's id.
     void SetEvents(const std::string& runId) { m_eventsRun = runId; }
@@ -46,7 +46,7 @@ public:
     static std::string EventJson(const std::string& runId, const std::string& port,
                                  const std::string& label, const std::string& state);
 
-    // `port` as given. The states of tools/cli/station_rules.h's reports, as line/
+    // `port` as given. The states of line/station_rules.h's reports, as line/
     // station_tiles.h lists them.
     void State(const std::string& port, const std::string& state);
     // Once at start: how long a module must be out for the station to see it go.
@@ -74,7 +74,7 @@ private:
     bool m_terminal;
     size_t m_portWidth = 0;
     size_t m_labelWidth = 0;
-    std::vector<PlanEntry> m_targets;
+    std::vector<line::PlanEntry> m_targets;
     std::unique_ptr<line::StationTiles> m_tiles;  // on a terminal
     size_t m_shown = 0;                           // the board's lines on the screen
     std::string m_note;                           // the board's last line; empty: none

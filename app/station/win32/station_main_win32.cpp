@@ -11,9 +11,9 @@
 
 #include "app/station/station_front.h"
 #include "app/station/win32/station_window_win32.h"
+#include "platform/program_arguments.h"
 #include "platform/win32/program_file.h"
 #include "platform/win32/wide_text.h"
-#include "tools/cli/program_arguments.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void Tell(const std::string& text, bool error) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     using orvane::station::StationLaunch;
-    std::vector<std::string> args = orvane::cli::ProgramArguments(0, nullptr);
+    std::vector<std::string> args = orvane::ProgramArguments(0, nullptr);
     if (!args.empty()) args.erase(args.begin());
     std::string controlMap;
     if (args.size() >= 2 && args[0] == "--control-map") {

@@ -14,8 +14,8 @@
 #include <system_error>
 #include <utility>
 
+#include "line/parent_line.h"
 #include "tools/cli/child_process.h"
-#include "tools/cli/parent_line.h"
 
 extern char** environ;
 
@@ -149,14 +149,14 @@ void ChildProcess::Interrupt(int status) {
 
 void ChildProcess::PassScan(std::string_view label) {
     if (m_os->line < 0) return;
-    const std::string word = ScanWord(label);  // shorter than PIPE_BUF: written whole or not
+    const std::string word = line::ScanWord(label);  // shorter than PIPE_BUF: written whole or not
     while (::write(m_os->line, word.data(), word.size()) < 0 && errno == EINTR) {
     }
 }
 
 void ChildProcess::PassScansEnded() {
     if (m_os->line < 0) return;
-    const std::string word = ScansEndedWord();
+    const std::string word = line::ScansEndedWord();
     while (::write(m_os->line, word.data(), word.size()) < 0 && errno == EINTR) {
     }
 }

@@ -1,7 +1,7 @@
 // SIGINT, SIGTERM and SIGHUP through a signalfd watched by the event loop. The signals are
 // blocked for the whole process while the watch lives, so no thread dies of them at a random
 // moment. SIGPIPE is ignored for the whole run. A worker takes its interrupts from its
-// parent's line on standard input instead (tools/cli/parent_line.h: its interrupts, and the
+// parent's line on standard input instead (line/parent_line.h: its interrupts, and the
 // scans it passes on, which go to the scan inbox), and ignores those signals.
 #include <fcntl.h>
 #include <signal.h>
@@ -11,8 +11,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "line/parent_line.h"
 #include "tools/cli/interrupt.h"
-#include "tools/cli/parent_line.h"
 #include "tools/cli/scan_input.h"
 
 namespace orvane::cli {
@@ -25,7 +25,7 @@ std::atomic<bool> g_parentGone{false};
 
 constexpr int kParentGoneStatus = 128 + SIGHUP;
 // The parent's words, as they come byte by byte; main thread only.
-ParentLineDecoder g_parentWords;
+line::ParentLineDecoder g_parentWords;
 
 }  // namespace
 

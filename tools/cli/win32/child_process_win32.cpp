@@ -6,11 +6,11 @@
 
 #include <thread>
 
+#include "line/parent_line.h"
 #include "platform/win32/program_file.h"
 #include "platform/win32/wide_text.h"
 #include "platform/windows_command_line.h"
 #include "tools/cli/child_process.h"
-#include "tools/cli/parent_line.h"
 
 namespace orvane::cli {
 
@@ -110,14 +110,14 @@ void ChildProcess::Interrupt(int status) {
 
 void ChildProcess::PassScan(std::string_view label) {
     if (m_os->line == nullptr) return;
-    const std::string word = ScanWord(label);
+    const std::string word = line::ScanWord(label);
     DWORD written = 0;
     WriteFile(m_os->line, word.data(), static_cast<DWORD>(word.size()), &written, nullptr);
 }
 
 void ChildProcess::PassScansEnded() {
     if (m_os->line == nullptr) return;
-    const std::string word = ScansEndedWord();
+    const std::string word = line::ScansEndedWord();
     DWORD written = 0;
     WriteFile(m_os->line, word.data(), static_cast<DWORD>(word.size()), &written, nullptr);
 }

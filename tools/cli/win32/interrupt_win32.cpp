@@ -15,8 +15,8 @@
 #include <mutex>
 #include <thread>
 
+#include "line/parent_line.h"
 #include "tools/cli/interrupt.h"
-#include "tools/cli/parent_line.h"
 #include "tools/cli/scan_input.h"
 
 namespace orvane::cli {
@@ -56,11 +56,11 @@ BOOL WINAPI OnConsoleControl(DWORD type) {
     return TRUE;
 }
 
-// A worker's reader of its parent's line (tools/cli/parent_line.h): each interrupt counted,
+// A worker's reader of its parent's line (line/parent_line.h): each interrupt counted,
 // each scan posted to the scan inbox, the end of the line one more interrupt (the parent is
 // gone).
 void ReadParentLine(HANDLE line) {
-    ParentLineDecoder words;
+    line::ParentLineDecoder words;
     unsigned char byte = 0;
     DWORD n = 0;
     while (ReadFile(line, &byte, 1, &n, nullptr) && n == 1) {

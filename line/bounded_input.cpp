@@ -1,11 +1,11 @@
-#include "tools/cli/bounded_input.h"
+#include "line/bounded_input.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <system_error>
 
-namespace orvane::cli {
+namespace orvane::line {
 namespace {
 
 // At most limit + 1 bytes of `in`: the last one only says that there was more.
@@ -98,4 +98,4 @@ LineInput::Read LineInput::Next(std::string& line) {
     return tooLong ? Read::kTooLong : Read::kLine;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::line

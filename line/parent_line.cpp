@@ -1,6 +1,6 @@
-#include "tools/cli/parent_line.h"
+#include "line/parent_line.h"
 
-namespace orvane::cli {
+namespace orvane::line {
 namespace {
 
 constexpr int kParentGone = 129;
@@ -60,4 +60,4 @@ std::optional<ParentWord> ParentLineDecoder::Feed(unsigned char byte) {
     return ParentWord{kParentGone, {}};
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::line

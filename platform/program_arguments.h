@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace orvane::cli {
+namespace orvane {
 
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-}  // namespace orvane::cli
+}  // namespace orvane

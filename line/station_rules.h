@@ -31,7 +31,7 @@
 #include <cstdint>
 #include <string>
 
-namespace orvane::cli {
+namespace orvane::line {
 
 // How long a PORT probe looks for the answer: the wait a READ gives PORT?, in ticks.
 inline constexpr uint64_t kPortProbeTicks = 30;
@@ -137,4 +137,4 @@ std::string ValuesAfterJob(const std::string& found, bool c7Sent, const std::str
 // nothing more than its READ reply.
 bool ReadBackVouches(bool watchedWithPortQuery, bool readBackPortFrame);
 
-}  // namespace orvane::cli
+}  // namespace orvane::line

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-namespace orvane::cli {
+namespace orvane::line {
 
 // The largest plan the tools take: far more than a line of 255 ports needs.
 inline constexpr size_t kPlanSizeLimit = size_t{1024} * 1024;
@@ -43,4 +43,4 @@ private:
     std::string m_problem;
 };
 
-}  // namespace orvane::cli
+}  // namespace orvane::line

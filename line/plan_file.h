@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvane::cli {
+namespace orvane::line {
 
 struct PlanEntry {
     int line = 0;  // where it stands in the file, from 1
@@ -35,4 +35,7 @@ struct Plan {
 Plan ParsePlan(std::string_view text,
                const std::function<std::string(const std::string&)>& portKey = {});
 
-}  // namespace orvane::cli
+// A frequency of seven digits as megahertz: "4200000" -> "420.0000".
+std::string Megahertz(const std::string& frequency);
+
+}  // namespace orvane::line

@@ -1,11 +1,11 @@
-#include "tools/cli/port_argument.h"
+#include "line/port_argument.h"
 
 #include <cctype>
 
 #include "platform/printable_text.h"
 #include "serial/com_name.h"
 
-namespace orvane::cli {
+namespace orvane::line {
 namespace {
 
 bool StartsWithNoCase(std::string_view text, std::string_view start) {
@@ -31,4 +31,4 @@ std::string PortArgumentProblem(std::string_view port) {
            " is neither a COM name (COM1 to COM255) nor a device path such as /dev/ttyUSB0";
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::line

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvane::cli {
+namespace orvane::line {
 
 // The longest label a scan carries, in bytes.
 inline constexpr size_t kScanLabelMax = 128;
@@ -46,4 +46,4 @@ private:
     std::string m_hex;
 };
 
-}  // namespace orvane::cli
+}  // namespace orvane::line

@@ -2,10 +2,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "platform/program_arguments.h"
 #include "platform/win32/wide_text.h"
-#include "tools/cli/program_arguments.h"
 
-namespace orvane::cli {
+namespace orvane {
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
     int count = 0;
@@ -18,4 +18,4 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
     return args;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane

@@ -1,9 +1,9 @@
-#include "tools/cli/program_arguments.h"
+#include "platform/program_arguments.h"
 
-namespace orvane::cli {
+namespace orvane {
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane

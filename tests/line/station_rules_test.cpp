@@ -2,7 +2,7 @@
 // gone, that a failed module is never programmed again before it has gone, and that an
 // operator who swaps modules with the gaps the station says it sees gets each module
 // programmed exactly once.
-#include "tools/cli/station_rules.h"
+#include "line/station_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "tests/test_names.h"
 
-namespace orvane::cli {
+namespace orvane::line {
 namespace {
 
 const std::string kFactory = "5/4575750";
@@ -316,9 +316,9 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName{});
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::line
 
-namespace orvane::cli {
+namespace orvane::line {
 namespace {
 
 // With scans, for both kinds of watch: a module that came without a scan is watched, not
@@ -375,4 +375,4 @@ INSTANTIATE_TEST_SUITE_P(Watches, ScanningStation, ::testing::Values(false, true
                          [](const auto& row) { return row.param ? "PortWatch" : "ReadWatch"; });
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::line

@@ -1,14 +1,15 @@
-#include "tools/cli/plan_file.h"
+#include "line/plan_file.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
+#include "line/port_argument.h"
 #include "platform/printable_text.h"
 #include "protocol/setting_rules.h"
 #include "serial/com_name.h"
-#include "tools/cli/port_argument.h"
 
-namespace orvane::cli {
+namespace orvane::line {
 namespace {
 
 std::string_view Trim(std::string_view text) {
@@ -145,4 +146,8 @@ Plan ParsePlan(std::string_view text,
     return plan;
 }
 
-}  // namespace orvane::cli
+std::string Megahertz(const std::string& frequency) {
+    return frequency.substr(0, 3) + "." + frequency.substr(std::min<size_t>(3, frequency.size()));
+}
+
+}  // namespace orvane::line

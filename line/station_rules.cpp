@@ -1,9 +1,9 @@
-#include "tools/cli/station_rules.h"
+#include "line/station_rules.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace orvane::cli {
+namespace orvane::line {
 
 StationMachine::StationMachine(int modulesWanted, uint64_t now, bool scans)
     : m_stage(StationStage::kNoBridge), m_wanted(modulesWanted), m_nextAt(now), m_scans(scans) {}
@@ -122,4 +122,4 @@ bool ReadBackVouches(bool watchedWithPortQuery, bool readBackPortFrame) {
     return !watchedWithPortQuery || readBackPortFrame;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::line
