@@ -129,16 +129,16 @@ TEST(Summary, CountsSuccessesAndNamesEachFailureOnce) {
 
 JobResult Written() {
     JobResult job;
-    job.command = "write";
+    job.command = JobCommand::kWrite;
     job.opened = true;
     job.rate = "1200";
     job.frequency = "4200000";
     job.write.outcome = WriteOutcome::kWritten;
-    job.verifyAsked = true;
-    job.verifyRan = true;
+    job.verify.asked = true;
+    job.verify.ran = true;
     job.read.outcome = ReadOutcome::kRead;
     job.readComplete = true;
-    job.verified = true;
+    job.verify.verified = true;
     return job;
 }
 
@@ -163,19 +163,19 @@ INSTANTIATE_TEST_SUITE_P(
         CodeRow{"VerifiedThenBridgePulled", [](JobResult& j) { j.deviceRemoved = true; },
                 "verified"},
         CodeRow{"NoReadBackAsked",
-                [](JobResult& j) { j.verifyAsked = j.verifyRan = j.verified = false; }, "written"},
+                [](JobResult& j) { j.verify.asked = j.verify.ran = j.verify.verified = false; }, "written"},
         CodeRow{"RemovedBeforeTheReadBack",
                 [](JobResult& j) {
-                    j.verifyRan = j.verified = false;
+                    j.verify.ran = j.verify.verified = false;
                     j.deviceRemoved = true;
                 },
                 "removed"},
-        CodeRow{"Mismatch", [](JobResult& j) { j.verified = false; }, "verify-mismatch"},
+        CodeRow{"Mismatch", [](JobResult& j) { j.verify.verified = false; }, "verify-mismatch"},
         CodeRow{"ReadBackIncomplete",
-                [](JobResult& j) { j.verified = j.readComplete = false; }, "verify-incomplete"},
+                [](JobResult& j) { j.verify.verified = j.readComplete = false; }, "verify-incomplete"},
         CodeRow{"ReadBackUnanswered",
                 [](JobResult& j) {
-                    j.verified = false;
+                    j.verify.verified = false;
                     j.read.outcome = ReadOutcome::kNoReply;
                 },
                 "verify-no-reply"},
@@ -184,14 +184,14 @@ INSTANTIATE_TEST_SUITE_P(
         CodeRow{"NotConfirmed",
                 [](JobResult& j) {
                     j.write.outcome = WriteOutcome::kNotConfirmed;
-                    j.verified = false;
+                    j.verify.verified = false;
                 },
                 "not-confirmed"},
         CodeRow{"NotConfirmedButTheReadBackHoldsThem",
                 [](JobResult& j) {
                     j.write.outcome = WriteOutcome::kNotConfirmed;
-                    j.verified = false;
-                    j.writtenUnconfirmed = true;
+                    j.verify.verified = false;
+                    j.verify.writtenUnconfirmed = true;
                 },
                 "written-unconfirmed"},
         CodeRow{"ReadBackThatAGapLeavesUnvouched",
@@ -210,22 +210,22 @@ INSTANTIATE_TEST_SUITE_P(
                     j.recordRefused = true;
                 },
                 "record-error"},
-        CodeRow{"ReadComplete", [](JobResult& j) { j.command = "read"; }, "read"},
+        CodeRow{"ReadComplete", [](JobResult& j) { j.command = JobCommand::kRead; }, "read"},
         CodeRow{"ReadIncomplete",
                 [](JobResult& j) {
-                    j.command = "read";
+                    j.command = JobCommand::kRead;
                     j.readComplete = false;
                 },
                 "incomplete"},
         CodeRow{"ReadNoData",
                 [](JobResult& j) {
-                    j.command = "read";
+                    j.command = JobCommand::kRead;
                     j.read.outcome = ReadOutcome::kNoData;
                 },
                 "data-error"},
         CodeRow{"ReadNotAModule",
                 [](JobResult& j) {
-                    j.command = "read";
+                    j.command = JobCommand::kRead;
                     j.read.outcome = ReadOutcome::kNotModule;
                 },
                 "not-a-module"}),
@@ -248,7 +248,7 @@ TEST_P(UnconfirmedWrite, TheReadBackSaysWhetherTheValuesAreThere) {
     job.write.status = "<!> Failed to Receive success";
     job.read.fields = {"1", "4200000", "420", "0000"};
     GetParam().readBack(job);
-    job.writtenUnconfirmed = IsReadBackEqual(job);
+    job.verify.writtenUnconfirmed = IsReadBackEqual(job);
     EXPECT_EQ(VerifyMessage(job), GetParam().message);
     EXPECT_EQ(IsSuccessCode(OutcomeCode(job)), GetParam().ok);
 }

@@ -54,12 +54,12 @@ bool FrequencyRefused(const Options& options) {
     }
     if (options.json) {
         JobResult job;
-        job.command = "write";
+        job.command = JobCommand::kWrite;
         job.runId = options.runId.empty() ? NewRunId() : options.runId;
         job.port = options.ports.empty() ? "" : options.ports.front();
         job.rate = options.rate;
         job.frequency = options.frequency;
-        job.startedUtc = job.endedUtc = UtcTimestamp(std::chrono::system_clock::now());
+        job.times.startedUtc = job.times.endedUtc = UtcTimestamp(std::chrono::system_clock::now());
         job.write.outcome = WriteOutcome::kRefused;
         job.write.status = std::string(kWriteRefused);
         job.message = "frequency must be seven digits, 4200000 to 4700000 or 4097400";
@@ -114,7 +114,7 @@ int RunOnePort(const Options& options, RecordFile* record, const std::string& ru
         }
         settings.onInterrupted = [json = options.json](const JobResult& job) {
             if (json) std::cout << OperationJson(job) << std::endl;
-            if (job.command == "write") std::cerr << "\norvanectl: " << job.message;
+            if (job.command == JobCommand::kWrite) std::cerr << "\norvanectl: " << job.message;
         };
     }
     const JobResult job = RunPortJob(options, options.ports.front(), settings);

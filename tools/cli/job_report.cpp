@@ -22,18 +22,18 @@ JsonFields Head(const char* entry, const JobResult& job) {
         .Add("entry", entry)
         .Add("run", job.runId)
         .Add("attempt", job.attempt)
-        .Add("time", job.startedUtc)
+        .Add("time", job.times.startedUtc)
         .Add("host", HostName())
         .Add("program", "orvanectl")
         .Add("programVersion", kProgramVersion)
-        .Add("command", job.command)
+        .Add("command", CommandWord(job.command))
         .Add("port", job.port)
         .Add("device", job.device)
         .AddRaw("bridge", BridgeJson(job.bridge));
     if (!job.label.empty()) json.Add("label", job.label);
     if (!job.unit.empty()) json.Add("unit", job.unit);
     if (!job.operatorName.empty()) json.Add("operator", job.operatorName);
-    if (job.command == "write") {
+    if (job.command == JobCommand::kWrite) {
         json.AddRaw("requested", ValuesJson(RateCodeFromText(job.rate), job.frequency));
     }
     return json;
@@ -62,7 +62,7 @@ std::string TraceJson(const AttemptTrace& trace) {
         .AddRaw("framesSent", JsonArray(frames))
         .Add("ready", trace.ready)
         .Add("confirmed", trace.confirmed)
-        .Add("readBack", trace.readBack)
+        .Add("readBack", ReadBackWord(trace.readBack))
         .Object();
 }
 
@@ -71,7 +71,7 @@ std::string WindowText(const JobResult& job) {
     if (job.interrupted || job.recordRefused) return "";
     if (job.write.outcome == WriteOutcome::kRefused) return job.write.status;
     if (!job.opened) return "Port Open Error";
-    if (job.command == "read") {
+    if (job.command == JobCommand::kRead) {
         return job.read.outcome == ReadOutcome::kRead ? job.read.resultText : job.read.status;
     }
     return job.write.status;
@@ -126,21 +126,21 @@ std::string OperationJson(const JobResult& job) {
     if (job.readFirst && job.before.outcome != ReadOutcome::kNotRun) {
         json.AddRaw("before", ReadingJson(job.before, job.beforeComplete));
     }
-    if (job.command == "read") {
+    if (job.command == JobCommand::kRead) {
         if (job.read.outcome != ReadOutcome::kNotRun) {
             json.AddRaw("reading", ReadingJson(job.read, job.readComplete));
         }
     } else {
-        if (job.verifyRan && job.read.outcome != ReadOutcome::kNotRun) {
+        if (job.verify.ran && job.read.outcome != ReadOutcome::kNotRun) {
             json.AddRaw("readBack", ReadingJson(job.read, job.readComplete));
         }
-        json.AddRaw("verified", job.verifyAsked ? (job.verified ? "true" : "false") : "null");
+        json.AddRaw("verified", job.verify.asked ? (job.verify.verified ? "true" : "false") : "null");
     }
     json.AddRaw("trace", TraceJson(job.trace))
         .Add("deviceRemoved", job.deviceRemoved)
         .Add("droppedChunks", job.droppedChunks)
-        .Add("endTime", job.endedUtc)
-        .Add("durationMs", job.durationMs);
+        .Add("endTime", job.times.endedUtc)
+        .Add("durationMs", job.times.durationMs);
     return json.Object();
 }
 
@@ -171,8 +171,8 @@ std::string TraceText(const AttemptTrace& trace) {
     }
     text += trace.ready ? "; YES seen" : "; YES not seen";
     text += trace.confirmed ? ", SUCCESS seen" : ", SUCCESS not seen";
-    text += trace.readBack == "ran"           ? "; read-back ran"
-            : trace.readBack == "interrupted" ? "; read-back cut short"
+    text += trace.readBack == ReadBackRun::kRan           ? "; read-back ran"
+            : trace.readBack == ReadBackRun::kInterrupted ? "; read-back cut short"
                                               : "; read-back not run";
     return text;
 }
@@ -185,7 +185,7 @@ void PrintJobText(const JobResult& job) {
     if (job.deviceRemoved) {
         std::cerr << "orvanectl: device removed during the exchange (USB bridge unplugged?); "
                      "reconnect it and try again\n";
-        if (job.command == "write") {
+        if (job.command == JobCommand::kWrite) {
             std::cerr << "orvanectl: the WRITE got this far: " << TraceText(job.trace) << '\n';
         }
     }

@@ -16,9 +16,9 @@ std::string_view ReadOutcomeCode(const ReadResult& read, bool complete) {
 std::string_view OutcomeCode(const JobResult& job) {
     if (job.interrupted) return "interrupted";
     if (job.recordRefused) return "record-error";
-    if (job.command == "write" && job.write.outcome == WriteOutcome::kRefused) return "refused";
+    if (job.command == JobCommand::kWrite && job.write.outcome == WriteOutcome::kRefused) return "refused";
     if (!job.opened) return "port-open-error";
-    if (job.command == "read") {
+    if (job.command == JobCommand::kRead) {
         if (job.read.outcome == ReadOutcome::kRead) return ReadOutcomeCode(job.read, job.readComplete);
         return job.deviceRemoved ? "removed" : ReadOutcomeCode(job.read, job.readComplete);
     }
@@ -27,13 +27,13 @@ std::string_view OutcomeCode(const JobResult& job) {
         case WriteOutcome::kRefused: return "refused";
         case WriteOutcome::kNotReady: return job.deviceRemoved ? "removed" : "not-ready";
         case WriteOutcome::kNotConfirmed:
-            if (job.writtenUnconfirmed) return "written-unconfirmed";
+            if (job.verify.writtenUnconfirmed) return "written-unconfirmed";
             return job.deviceRemoved ? "removed" : "not-confirmed";
         case WriteOutcome::kWritten: break;
     }
-    if (!job.verifyAsked) return "written";
-    if (job.verified) return "verified";
-    if (job.readBackGap) return "verify-gap";
+    if (!job.verify.asked) return "written";
+    if (job.verify.verified) return "verified";
+    if (job.verify.readBackGap) return "verify-gap";
     if (job.deviceRemoved) return "removed";
     if (job.read.outcome != ReadOutcome::kRead) return "verify-no-reply";
     return job.readComplete ? "verify-mismatch" : "verify-incomplete";

@@ -60,6 +60,19 @@ std::string OpenFailureReason(const CCommPort& port, const std::string& name) {
     return reason;
 }
 
+const char* CommandWord(JobCommand command) {
+    return command == JobCommand::kRead ? "read" : "write";
+}
+
+const char* ReadBackWord(ReadBackRun run) {
+    switch (run) {
+        case ReadBackRun::kRan: return "ran";
+        case ReadBackRun::kInterrupted: return "interrupted";
+        case ReadBackRun::kNotRun: break;
+    }
+    return "not-run";
+}
+
 bool IsReadBackEqual(const JobResult& job) {
     return job.read.outcome == ReadOutcome::kRead && job.readComplete &&
            job.read.fields.rateCode == RateCodeFromText(job.rate) &&
@@ -71,9 +84,9 @@ std::string ReadingValues(const ReadResult& read) {
 }
 
 void MarkReadBackGap(JobResult& job) {
-    job.readBackGap = true;
-    job.verified = false;
-    job.writtenUnconfirmed = false;
+    job.verify.readBackGap = true;
+    job.verify.verified = false;
+    job.verify.writtenUnconfirmed = false;
     job.ok = false;
     job.status = kModuleFailed;
     job.message = "not verified: the read-back held " + job.rate + " / " +
@@ -88,7 +101,7 @@ bool C7WentOut(const LineTrace& seen) {
 }
 
 std::string VerifyMessage(const JobResult& job) {
-    if (job.write.outcome == WriteOutcome::kNotConfirmed && job.verifyRan) {
+    if (job.write.outcome == WriteOutcome::kNotConfirmed && job.verify.ran) {
         const std::string expected = job.rate + " / " + line::Megahertz(job.frequency);
         const ReadFields& held = job.read.fields;
         if (IsReadBackEqual(job)) {
@@ -105,8 +118,8 @@ std::string VerifyMessage(const JobResult& job) {
         return job.write.status + "; the read-back holds " + RateTextFromCode(held.rateCode) +
                " / " + line::Megahertz(held.frequency) + ", not " + expected;
     }
-    if (!job.verifyRan) {
-        if (job.verifyAsked) {
+    if (!job.verify.ran) {
+        if (job.verify.asked) {
             return std::string(job.write.status) +
                    ", not verified: the read-back could not run (the port closed)";
         }
@@ -131,7 +144,7 @@ std::string VerifyMessage(const JobResult& job) {
 
 JobResult NewJob(const Options& options, const std::string& port, const JobSettings& settings) {
     JobResult job;
-    job.command = options.command == "read" ? "read" : "write";
+    job.command = options.command == "read" ? JobCommand::kRead : JobCommand::kWrite;
     job.runId = settings.runId.empty() ? NewRunId() : settings.runId;
     job.attempt = settings.attempt;
     job.label = settings.label;
@@ -140,10 +153,10 @@ JobResult NewJob(const Options& options, const std::string& port, const JobSetti
     job.port = port;
     job.rate = options.rate;
     job.frequency = options.frequency;
-    job.readFirst = job.command == "write" && options.readFirst;
-    job.verifyAsked = job.command == "write" && options.verify;
-    job.startTick = std::chrono::steady_clock::now();
-    job.startedUtc = UtcTimestamp(std::chrono::system_clock::now());
+    job.readFirst = job.command == JobCommand::kWrite && options.readFirst;
+    job.verify.asked = job.command == JobCommand::kWrite && options.verify;
+    job.times.startTick = std::chrono::steady_clock::now();
+    job.times.startedUtc = UtcTimestamp(std::chrono::system_clock::now());
     if (const std::optional<std::string> path = ResolvePortName(port)) {
         job.device = *path;
     }
@@ -160,14 +173,14 @@ bool BeginRecord(JobResult& job, RecordFile* record) {
     job.message = "the record could not take the attempt's line; nothing was sent";
     job.recordRefused = true;
     job.status = kBadInput;
-    job.endedUtc = UtcTimestamp(std::chrono::system_clock::now());
+    job.times.endedUtc = UtcTimestamp(std::chrono::system_clock::now());
     return false;
 }
 
 void RunJobExchanges(CliFrontEnd& ui, const Options& options, JobResult& job,
                      const char*& phase) {
     job.opened = true;
-    if (job.command == "read") {
+    if (job.command == JobCommand::kRead) {
         phase = "read";
         job.read = RunReadExchange(ui);
         JudgeRead(job, ui.LastResultText());
@@ -186,31 +199,31 @@ void RunJobExchanges(CliFrontEnd& ui, const Options& options, JobResult& job,
     const bool confirmed = job.write.outcome == WriteOutcome::kWritten;
     const bool c7Sent = C7WentOut(ui.LineSeen());
     if ((confirmed || c7Sent) && options.verify && ui.IsPortOpen()) {
-        job.verifyRan = true;
-        job.trace.readBack = "ran";
+        job.verify.ran = true;
+        job.trace.readBack = ReadBackRun::kRan;
         phase = "verify";
         job.read = RunReadExchange(ui);
         JudgeRead(job, ui.LastResultText());
     }
-    const bool heldAfterward = job.verifyRan && IsReadBackEqual(job);
-    job.verified = confirmed && heldAfterward;
-    job.writtenUnconfirmed = !confirmed && heldAfterward;
-    job.message = confirmed || job.verifyRan ? VerifyMessage(job) : job.write.status;
+    const bool heldAfterward = job.verify.ran && IsReadBackEqual(job);
+    job.verify.verified = confirmed && heldAfterward;
+    job.verify.writtenUnconfirmed = !confirmed && heldAfterward;
+    job.message = confirmed || job.verify.ran ? VerifyMessage(job) : job.write.status;
     // A read-back that was asked for and could not run (the device went away) is no success.
-    job.ok = (confirmed && (!job.verifyAsked || job.verified)) || job.writtenUnconfirmed;
+    job.ok = (confirmed && (!job.verify.asked || job.verify.verified)) || job.verify.writtenUnconfirmed;
     job.status = job.ok ? kOk : kModuleFailed;
 }
 
 void FinishJob(CliFrontEnd& ui, JobResult& job, RecordFile* record) {
-    job.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::steady_clock::now() - job.startTick)
+    job.times.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - job.times.startTick)
                          .count();
-    job.endedUtc = UtcTimestamp(std::chrono::system_clock::now());
+    job.times.endedUtc = UtcTimestamp(std::chrono::system_clock::now());
     job.droppedChunks = ui.m_comm.RxDroppedChunks();
     job.deviceRemoved = ui.DeviceRemoved();
     MergeTrace(job.trace, ui.LineSeen(), job.write.outcome);
-    if (job.interrupted && job.trace.readBack == "ran") job.trace.readBack = "interrupted";
-    if (job.interrupted && job.command == "write") {
+    if (job.interrupted && job.trace.readBack == ReadBackRun::kRan) job.trace.readBack = ReadBackRun::kInterrupted;
+    if (job.interrupted && job.command == JobCommand::kWrite) {
         job.message = "interrupted (" + TraceText(job.trace) + ")";
     }
     if (job.interrupted && ParentGone()) {
@@ -227,7 +240,7 @@ JobResult RunPortJob(const Options& options, const std::string& port,
     JobResult job = NewJob(options, port, settings);
     if (!BeginRecord(job, settings.record)) return job;
 
-    const char* phase = job.command == "read" ? "read" : "write";
+    const char* phase = CommandWord(job.command);
     std::function<void(int)> progress;
     if (settings.progress) {
         progress = [&phase, &settings](int position) { settings.progress(phase, position); };

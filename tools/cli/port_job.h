@@ -29,17 +29,45 @@ namespace orvane::cli {
 class CliFrontEnd;
 class RecordFile;
 
+// What a job does; its word in the record and --json is CommandWord's: "read", "write".
+enum class JobCommand { kRead, kWrite };
+const char* CommandWord(JobCommand command);
+
+// How far a write's read-back ran; ReadBackWord: "not-run", "ran", "interrupted" (cut short).
+enum class ReadBackRun { kNotRun, kRan, kInterrupted };
+const char* ReadBackWord(ReadBackRun run);
+
 // How far an attempt got: the frames that went out, in order ("PORT?", "COMMPASS?", "C1-C6",
 // "C7", "READ"), and what the module was seen to answer.
 struct AttemptTrace {
     std::vector<std::string> framesSent;
     bool ready = false;      // YES came after COMMPASS?
     bool confirmed = false;  // SUCCESS came after C7
-    std::string readBack = "not-run";  // "not-run", "ran", or "interrupted" (cut short)
+    ReadBackRun readBack = ReadBackRun::kNotRun;
+};
+
+// When a job ran: wall-clock times as the record writes them ("2026-12-17T08:01:32.123Z"),
+// and its length on the steady clock.
+struct JobTimes {
+    std::string startedUtc;
+    std::chrono::steady_clock::time_point startTick;
+    std::string endedUtc;
+    int64_t durationMs = 0;
+};
+
+// A write's read-back and what it showed of the values sent.
+struct JobVerification {
+    bool asked = false;     // a read-back was asked for
+    bool ran = false;       // it ran
+    bool verified = false;  // SUCCESS came and the read-back holds the values sent
+    bool writtenUnconfirmed = false;  // no SUCCESS after C7, but the read-back holds them
+    // A station's read-back that cannot vouch for the module: it did not answer PORT? before
+    // its read-back as it had, and may have been swapped after its WRITE (not verified).
+    bool readBackGap = false;
 };
 
 struct JobResult {
-    std::string command;     // "read" or "write"
+    JobCommand command = JobCommand::kRead;
     std::string runId;       // shared by every line of one command
     int attempt = 1;         // which attempt on this port in the run (a station counts modules)
     std::string label;       // the plan's label for the port; may be empty
@@ -48,10 +76,7 @@ struct JobResult {
     std::string port;        // as given
     std::string device;      // the device path it resolved to; empty when it resolved to none
     BridgeIdentity bridge;   // what the system knows of the device
-    std::string startedUtc;  // "2026-12-17T08:01:32.123Z"
-    std::chrono::steady_clock::time_point startTick;
-    std::string endedUtc;
-    int64_t durationMs = 0;
+    JobTimes times;
 
     bool opened = false;
     std::string openReason;  // why the port did not open, with the fix a technician needs
@@ -65,14 +90,8 @@ struct JobResult {
     ReadResult before;       // what that read found
     bool beforeComplete = false;
     AttemptTrace trace;
-    bool verifyAsked = false;  // write: a read-back was asked for
-    bool verifyRan = false;
+    JobVerification verify;  // write
     bool recordRefused = false;  // the record could not take the attempt's line
-    bool verified = false;       // SUCCESS came and the read-back holds the values sent
-    bool writtenUnconfirmed = false;  // no SUCCESS after C7, but the read-back holds them
-    // A station's read-back that cannot vouch for the module: it did not answer PORT? before
-    // its read-back as it had, and may have been swapped after its WRITE (not verified).
-    bool readBackGap = false;
 
     bool deviceRemoved = false;
     bool interrupted = false;

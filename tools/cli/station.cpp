@@ -227,7 +227,7 @@ int RunStationPort(const Options& options, const line::PlanEntry& target, const 
         RunJobExchanges(ui, job, *current, phase);
         // The read-back vouches for the module only when the module answered as it had: a
         // module that answers PORT? must answer the one that opens its read-back.
-        if ((current->verified || current->writtenUnconfirmed) &&
+        if ((current->verify.verified || current->verify.writtenUnconfirmed) &&
             !line::ReadBackVouches(machine.WatchesWithPortQuery(), HoldsWholeFrame(ui.LastDropped()))) {
             MarkReadBackGap(*current);
         }
@@ -238,7 +238,7 @@ int RunStationPort(const Options& options, const line::PlanEntry& target, const 
         sink.module(done);
         worst = std::max(worst, done.status);
         if (done.status == kBadInput) return kBadInput;  // the record failed
-        const std::string readBack = done.verifyRan ? ReadingValues(done.read) : std::string();
+        const std::string readBack = done.verify.ran ? ReadingValues(done.read) : std::string();
         machine.ProgramDone(done.ok, line::ValuesAfterJob(machine.ValuesFound(), c7Sent, readBack),
                             NowMs());
         interrupts.ExitIfDeferred();
