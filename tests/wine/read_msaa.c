@@ -5,6 +5,10 @@
  *   read_msaa.exe --window TITLE
  * does the same for the window of that title (the station window: "Orvane station").
  *
+ *   read_msaa.exe --tile-events SECONDS
+ * listens the same way for name changes of the station window's tiles (control ids 1100 to
+ * 1199), printing "listening", then "name|NAME" for each, as read back from the event's object.
+ *
  *   read_msaa.exe --status-events SECONDS
  * listens as a screen reader does (an out-of-context WinEvent hook) for value and live-region
  * changes of the window's status line (control id 1007) for SECONDS, printing "listening" once
@@ -97,9 +101,34 @@ static void CALLBACK OnStatusEvent(HWINEVENTHOOK hook, DWORD event, HWND window,
     IAccessible_Release(accessible);
 }
 
-static int ListenToStatus(int seconds) {
-    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_VALUECHANGE, 0x8019, NULL, OnStatusEvent,
-                                         0, 0, WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+static void CALLBACK OnTileEvent(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object,
+                                 LONG child, DWORD thread, DWORD time) {
+    (void)hook;
+    (void)thread;
+    (void)time;
+    if (event != EVENT_OBJECT_NAMECHANGE || window == NULL) return;
+    const int id = GetDlgCtrlID(window);
+    if (id < 1100 || id > 1199) return;
+    IAccessible* accessible = NULL;
+    VARIANT item;
+    VariantInit(&item);
+    if (FAILED(AccessibleObjectFromEvent(window, (DWORD)object, (DWORD)child, &accessible,
+                                         &item))) {
+        return;
+    }
+    BSTR name = NULL;
+    IAccessible_get_accName(accessible, item, &name);
+    fputs("name|", stdout);
+    PrintUtf8(name);
+    fputs("\n", stdout);
+    fflush(stdout);
+    SysFreeString(name);
+    IAccessible_Release(accessible);
+}
+
+static int Listen(DWORD first, DWORD last, WINEVENTPROC onEvent, int seconds) {
+    HWINEVENTHOOK hook = SetWinEventHook(first, last, NULL, onEvent, 0, 0,
+                                         WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
     if (hook == NULL) {
         fprintf(stderr, "read_msaa: SetWinEventHook failed (%lu)\n", GetLastError());
         return 1;
@@ -119,7 +148,14 @@ static int ListenToStatus(int seconds) {
 int main(int argc, char** argv) {
     if (argc == 3 && strcmp(argv[1], "--status-events") == 0) {
         CoInitialize(NULL);
-        const int status = ListenToStatus(atoi(argv[2]));
+        const int status = Listen(EVENT_OBJECT_VALUECHANGE, 0x8019, OnStatusEvent, atoi(argv[2]));
+        CoUninitialize();
+        return status;
+    }
+    if (argc == 3 && strcmp(argv[1], "--tile-events") == 0) {
+        CoInitialize(NULL);
+        const int status = Listen(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, OnTileEvent,
+                                  atoi(argv[2]));
         CoUninitialize();
         return status;
     }

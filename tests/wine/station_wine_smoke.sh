@@ -3,9 +3,10 @@
 # COM port per simulated module (COM1 stores what it is given, COM2 confirms a WRITE and keeps
 # its old values), driven the way an operator drives it: through X (xdotool) at the points of
 # its control map. A tile per port with its label and result, read as a screen reader reads
-# them (MSAA); F11 full screen and Escape back; STOP clicked: the window goes once the station
-# has ended, every module recorded whole; a label typed into a tile's scan field goes with its
-# module; the window killed: its station stops and lets its port go.
+# them (MSAA); STOP clicked: the window goes once the station has ended, every module
+# recorded whole; a label typed into a tile's scan field goes with its module, and a screen
+# reader's hook hears its tile change; F11 full screen and Escape back; the window killed: its
+# station stops.
 #   station_wine_smoke.sh <win-build-dir> <native orvane-sim> <pty modem shim .so> [shot.png]
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/wine.sh"
@@ -50,7 +51,9 @@ log=$work/com1.log
 describe_failure() {
     echo "--- COM2's frames"; cat "$work/com2.log" 2>/dev/null || true
     echo "--- the record"; cat "$record" 2>/dev/null || true
-    echo "--- screen readers' view"; cat "$work/msaa.txt" 2>/dev/null || true
+    echo "--- screen readers' view, now"
+    [ -z "$(station_window)" ] || { read_tiles; cat "$work/msaa.txt"; } 2>/dev/null || true
+    echo "--- heard by a screen reader's hook"; cat "$work/heard.txt" 2>/dev/null || true
     echo "--- windows on the display"
     local w
     for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
@@ -125,18 +128,6 @@ grep -q '|STOP|' "$work/msaa.txt" || fail "no STOP button for a screen reader"
 step "tiles read over MSAA: COM1 left PASS, COM2 right FAIL"
 [ -z "$shot" ] || import -window root "$shot"
 
-# F11: the window covers the screen; Escape: it is a window again.
-# (Back where it was before a click: the control map says where the window is for Windows,
-# and X follows.)
-geometry() { xdotool getwindowgeometry --shell "$(station_window)" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | tr '\n' ' '; }
-before=$(geometry)
-xdotool windowfocus --sync "$(station_window)" key F11
-full_screen() { [[ "$(geometry)" == *"WIDTH=1280 HEIGHT=1024"* ]]; }
-wait_for "full screen" full_screen
-xdotool windowfocus --sync "$(station_window)" key Escape
-windowed() { [ "$(geometry)" = "$before" ]; }
-wait_for "the window back where it was ($before) from full screen" windowed
-step "F11 full screen, Escape back"
 
 click $IDC_STOP
 expect_window_end 0
@@ -153,6 +144,11 @@ start_module 1 --unplugged --plug 3000:on
 printf 'port,rate,freq,label\r\nCOM1,1200,4200000,left\r\n' >"$station_dir/plan.csv"
 rm -f "$record"
 start_station --plan 'C:\station\plan.csv' --record 'C:\station\record.jsonl' --scan --modules 1
+# A screen reader's hook hears the tile change as the module goes through.
+"$ORVANE_WINE" "$build/bin/read_msaa.exe" --tile-events 90 </dev/null >"$work/heard.txt" 2>&1 &
+listener=$!
+heard() { tr -d '\r' <"$work/heard.txt" | grep -q -- "$1"; }
+wait_for "the MSAA listener" heard '^listening$'
 click $((IDC_SCAN + 0))
 xdotool type --delay 20 'W-0007'
 xdotool key Return
@@ -161,9 +157,13 @@ wait_seconds=60 wait_for "the scanned module verified" scanned_and_verified
 [ "$(records '"unit":"W-0007"')" -eq 2 ] || fail "the label is not in both record lines"
 ended() { tile_says '|COM1 left: PASS. '; }
 wait_for "the tile to say PASS" ended
+wait_for "the tile's change to PROGRAMMING heard" heard '^name|COM1 left: PROGRAMMING. '
+wait_for "the tile's change to PASS heard" heard '^name|COM1 left: PASS. #1 W-0007 1200 / 420.0000 verified - replace the module'
+kill "$listener" 2>/dev/null || true
+wait "$listener" 2>/dev/null || true
 xdotool windowfocus --sync "$(station_window)" key alt+F4
 expect_window_end 0
-step "a label typed into the tile's field went with its module; Alt+F4 closed the ended station"
+step "a label typed into the tile's field went with its module, its tile's changes heard over MSAA; Alt+F4 closed the ended station"
 stop_modules
 
 # ---- the window killed ------------------------------------------------------------------------
@@ -173,6 +173,16 @@ rm -f "$record"
 start_station --plan 'C:\station\plan.csv' --record 'C:\station\record.jsonl'
 one_verified() { [ "$(records '"outcome":"verified"')" -ge 1 ]; }
 wait_seconds=60 wait_for "a module verified" one_verified
+# F11: the window covers the screen; Escape: it is a window again.
+geometry() { xdotool getwindowgeometry --shell "$(station_window)" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | tr '\n' ' '; }
+before=$(geometry)
+xdotool windowfocus --sync "$(station_window)" key F11
+full_screen() { [[ "$(geometry)" == *"WIDTH=1280 HEIGHT=1024"* ]]; }
+wait_for "full screen" full_screen
+xdotool windowfocus --sync "$(station_window)" key Escape
+windowed() { [ "$(geometry)" = "$before" ]; }
+wait_for "the window back where it was ($before) from full screen" windowed
+step "F11 full screen, Escape back"
 kill -9 "$window_pid"
 wait "$window_pid" 2>/dev/null || true
 window_pid=

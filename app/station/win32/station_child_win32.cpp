@@ -1,5 +1,8 @@
 #include "app/station/win32/station_child_win32.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/win32/wide_text.h"
 #include "platform/windows_command_line.h"
 
@@ -7,6 +10,8 @@ namespace orvane::station {
 namespace {
 
 constexpr size_t kErrorsMax = size_t{64} * 1024;
+// How long the output may still take to be read once the process has ended.
+constexpr DWORD kLastOutputMs = 3000;
 
 // An anonymous pipe whose end `ours` stays in this process (not inherited).
 bool MakePipe(HANDLE& read, HANDLE& write, bool oursIsRead, std::string& error) {
@@ -27,14 +32,30 @@ void CloseAll(std::initializer_list<HANDLE> handles) {
 
 }  // namespace
 
+struct StationChild::Shared {
+    std::mutex mutex;
+    std::string errors;  // guarded by mutex
+    // Manual reset, set by each reader at its pipe's end.
+    HANDLE outputRead = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE errorsRead = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ~Shared() {
+        CloseAll({outputRead, errorsRead});
+    }
+};
+
 StationChild::~StationChild() {
     if (m_input != nullptr) CloseHandle(m_input);  // the station stops
-    if (m_output.joinable()) m_output.join();
-    if (m_errors.joinable()) m_errors.join();
-    if (m_process != nullptr) {
-        WaitForSingleObject(m_process, INFINITE);
-        CloseHandle(m_process);
+    if (m_waiter.joinable()) m_waiter.join();      // it has ended
+    for (auto [reader, done] : {std::pair{&m_output, m_shared ? m_shared->outputRead : nullptr},
+                                std::pair{&m_errors, m_shared ? m_shared->errorsRead : nullptr}}) {
+        if (!reader->joinable()) continue;
+        if (WaitForSingleObject(done, kLastOutputMs) == WAIT_OBJECT_0) {
+            reader->join();
+        } else {
+            reader->detach();  // its pipe is held open elsewhere; it ends with this process
+        }
     }
+    if (m_process != nullptr) CloseHandle(m_process);
 }
 
 bool StationChild::Start(const std::wstring& program, const std::vector<std::string>& args,
@@ -74,7 +95,8 @@ bool StationChild::Start(const std::wstring& program, const std::vector<std::str
     CloseHandle(info.hThread);
     m_process = info.hProcess;
     m_input = inWrite;
-    m_output = std::thread([outRead, window, message] {
+    m_shared = std::make_shared<Shared>();
+    m_output = std::thread([outRead, window, message, shared = m_shared] {
         char buffer[4096];
         DWORD n = 0;
         while (ReadFile(outRead, buffer, sizeof buffer, &n, nullptr) && n > 0) {
@@ -82,18 +104,26 @@ bool StationChild::Start(const std::wstring& program, const std::vector<std::str
             if (!PostMessageW(window, message, 0, reinterpret_cast<LPARAM>(chunk))) delete chunk;
         }
         CloseHandle(outRead);
-        PostMessageW(window, message, 1, 0);
+        SetEvent(shared->outputRead);
     });
-    m_errors = std::thread([this, errRead] {
+    m_errors = std::thread([errRead, shared = m_shared] {
         char buffer[1024];
         DWORD n = 0;
         while (ReadFile(errRead, buffer, sizeof buffer, &n, nullptr) && n > 0) {
-            const std::lock_guard lock(m_mutex);
-            if (m_errorText.size() < kErrorsMax) {
-                m_errorText.append(buffer, std::min<size_t>(n, kErrorsMax - m_errorText.size()));
+            const std::lock_guard lock(shared->mutex);
+            if (shared->errors.size() < kErrorsMax) {
+                shared->errors.append(buffer,
+                                      std::min<size_t>(n, kErrorsMax - shared->errors.size()));
             }
         }
         CloseHandle(errRead);
+        SetEvent(shared->errorsRead);
+    });
+    m_waiter = std::thread([process = m_process, window, message, shared = m_shared] {
+        WaitForSingleObject(process, INFINITE);
+        const HANDLE read[] = {shared->outputRead, shared->errorsRead};
+        WaitForMultipleObjects(2, read, TRUE, kLastOutputMs);
+        PostMessageW(window, message, 1, 0);
     });
     return true;
 }
@@ -115,9 +145,10 @@ long StationChild::Finish(DWORD waitMs) {
 }
 
 std::string StationChild::Errors() const {
+    if (!m_shared) return {};
     // The reader may still be appending the last of it: what has come so far.
-    const std::lock_guard lock(m_mutex);
-    return m_errorText;
+    const std::lock_guard lock(m_shared->mutex);
+    return m_shared->errors;
 }
 
 }  // namespace orvane::station

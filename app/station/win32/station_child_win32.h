@@ -5,13 +5,18 @@
 // posts each chunk to the window; its standard error is kept (up to 64 KiB) for the window to
 // show. It runs without a console window (CREATE_NO_WINDOW).
 //
-// User-interface thread: Start, Write, Finish, Errors and the destructor. The reader threads
-// post `message` to `window`: wParam 0 with lParam a std::string* of output (the window takes
-// it and deletes it), then wParam 1 once the output has ended.
+// The station has ended when its process has: a program it started that kept a copy of the
+// output pipe (a worker that hangs, a console host) cannot hold the window. Its last output,
+// already in the pipe when it ended, is read within a bound before the end is said.
+//
+// User-interface thread: Start, Write, Finish, Errors and the destructor. The threads post
+// `message` to `window`: wParam 0 with lParam a std::string* of output (the window takes it
+// and deletes it), then wParam 1 once the process has ended and its output is read.
 #pragma once
 
 #include <windows.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -41,13 +46,17 @@ public:
 
     std::string Errors() const;
 
+    // What the reader threads share with this object; theirs may outlive it (a reader left
+    // waiting on a pipe another program holds open ends with this process).
+    struct Shared;
+
 private:
     HANDLE m_process = nullptr;
     HANDLE m_input = nullptr;  // our end of its standard input
+    std::shared_ptr<Shared> m_shared;
     std::thread m_output;
     std::thread m_errors;
-    mutable std::mutex m_mutex;
-    std::string m_errorText;  // guarded by m_mutex
+    std::thread m_waiter;
 };
 
 }  // namespace orvane::station

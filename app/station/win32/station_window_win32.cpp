@@ -267,7 +267,10 @@ void StationWindowWin32::Layout() {
 
 void StationWindowWin32::WriteControlMap() {
     if (m_controlMapPath.empty() || m_hwnd == nullptr) return;
-    FILE* file = _wfopen(Widen(m_controlMapPath).c_str(), L"w");
+    // Written beside and moved over the map, so that a reader never finds it half written.
+    const std::wstring path = Widen(m_controlMapPath);
+    const std::wstring written = path + L".new";
+    FILE* file = _wfopen(written.c_str(), L"w");
     if (file == nullptr) return;
     auto line = [file](int id, HWND control) {
         RECT r{};
@@ -278,7 +281,7 @@ void StationWindowWin32::WriteControlMap() {
     line(kStopId, m_stop);
     for (size_t i = 0; i < m_tiles.size(); ++i) line(kTileId + static_cast<int>(i), m_tiles[i]);
     for (size_t i = 0; i < m_scans.size(); ++i) line(kScanId + static_cast<int>(i), m_scans[i]);
-    std::fclose(file);
+    if (std::fclose(file) == 0) MoveFileExW(written.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 void StationWindowWin32::DrawTile(const DRAWITEMSTRUCT& item) {

@@ -14,8 +14,8 @@
 // for a static control) and hears it change (EVENT_OBJECT_NAMECHANGE).
 //
 // User-interface thread. With a control map path, writes "id x y w h" lines in screen
-// coordinates once shown and after each layout: STOP is 1001, tile i is 1100 + i, its scan
-// field 1200 + i.
+// coordinates (whole, by a rename) once shown and after each layout: STOP is 1001, tile i is
+// 1100 + i, its scan field 1200 + i.
 #pragma once
 
 #include <windows.h>
