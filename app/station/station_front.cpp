@@ -79,12 +79,12 @@ StationLaunch ParseStationLaunch(const std::vector<std::string>& args) {
     launch.action = StationLaunch::Action::kRun;
     launch.planPath = plan;
     std::vector<std::string>& out = launch.arguments;
-    out.push_back("--json");
+    out.emplace_back("--json");
     if (!record.empty()) out.insert(out.end(), {"--record", record});
     if (!operatorName.empty()) out.insert(out.end(), {"--operator", operatorName});
     out.insert(out.end(), {"station", "--plan", plan, "--events", "--stdin-control"});
-    if (readFirst) out.push_back("--read-first");
-    if (scan) out.push_back("--scan");
+    if (readFirst) out.emplace_back("--read-first");
+    if (scan) out.emplace_back("--scan");
     if (!modules.empty()) out.insert(out.end(), {"--modules", modules});
     for (const line::PlanEntry& entry : parsed.entries) {
         launch.ports.push_back({EscapeControlBytes(entry.port), EscapeControlBytes(entry.label),
