@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "exchange/exchange_texts.h"
+#include "line/outcome_codes.h"
 #include "line/plan_file.h"
 #include "line/port_argument.h"
+#include "line/run_summary.h"
 #include "platform/printable_text.h"
 #include "tests/test_names.h"
 #include "tools/cli/known_bridges.h"
 #include "tools/cli/outcome_code.h"
 #include "tools/cli/port_list_text.h"
 #include "tools/cli/record_safety.h"
-#include "tools/cli/run_summary.h"
 
 namespace orvane::cli {
 namespace {
@@ -110,19 +111,19 @@ TEST(PortArgument, ComOneTo255AndPathsArePortsNothingElseIs) {
 // ---- summary ---------------------------------------------------------------------------------
 
 TEST(Summary, CountsSuccessesAndNamesEachFailureOnce) {
-    RunSummary summary;
+    line::RunSummary summary;
     summary.command = "write";
     for (int i = 0; i < 7; ++i) summary.items.push_back({"COM" + std::to_string(i + 1), "verified", "success, verified", 0});
     summary.items.push_back({"COM9", "not-ready", "<!> Please confirm 'Zuv'", 1});
-    EXPECT_EQ(SummaryText(summary), "7 verified, 1 failed: COM9 (<!> Please confirm 'Zuv')");
+    EXPECT_EQ(line::SummaryText(summary), "7 verified, 1 failed: COM9 (<!> Please confirm 'Zuv')");
 
     summary.items.push_back({"COM9", "not-ready", "<!> Please confirm 'Zuv'", 1});
     summary.items.push_back({"COM2", "removed", "device removed", 3});
     summary.interruptedStatus = 130;
-    EXPECT_EQ(SummaryText(summary),
+    EXPECT_EQ(line::SummaryText(summary),
               "7 verified, 3 failed: COM9 (<!> Please confirm 'Zuv') x2, COM2 (device removed); "
               "interrupted");
-    EXPECT_EQ(SummaryText(RunSummary{}), "nothing done");
+    EXPECT_EQ(line::SummaryText(line::RunSummary{}), "nothing done");
 }
 
 // ---- outcome codes ---------------------------------------------------------------------------
@@ -250,7 +251,7 @@ TEST_P(UnconfirmedWrite, TheReadBackSaysWhetherTheValuesAreThere) {
     GetParam().readBack(job);
     job.verify.writtenUnconfirmed = IsReadBackEqual(job);
     EXPECT_EQ(VerifyMessage(job), GetParam().message);
-    EXPECT_EQ(IsSuccessCode(OutcomeCode(job)), GetParam().ok);
+    EXPECT_EQ(line::IsSuccessCode(OutcomeCode(job)), GetParam().ok);
 }
 
 INSTANTIATE_TEST_SUITE_P(

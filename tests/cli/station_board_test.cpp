@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/cli/run_summary.h"
+#include "line/run_summary.h"
 #include "tools/cli/station_display.h"
 
 namespace orvane::cli {
@@ -157,7 +157,7 @@ TEST(StationPlainLines, EachStateItsWordsAndTheDetailEscaped) {
 }
 
 TEST(StationSummary, CountsEachOutcomeThenOneLinePerFailedPort) {
-    RunSummary summary;
+    line::RunSummary summary;
     summary.command = "station";
     summary.perPort = {{"COM3", {0, 0}}, {"COM10", {0, 0}}, {"COM4", {0, 0}}};
     for (int i = 0; i < 40; ++i) summary.items.push_back({"COM3", "verified", "success", 0});
@@ -166,18 +166,18 @@ TEST(StationSummary, CountsEachOutcomeThenOneLinePerFailedPort) {
     summary.items.push_back({"COM4", "not-ready", "<!> Please confirm 'Zuv'", 1});
     summary.items.push_back({"COM10", "removed", "device removed", 3});
     summary.items.push_back({"COM4", "verify-mismatch", "verify failed: module holds 512", 1});
-    EXPECT_EQ(StationSummaryLines(summary, 5),
+    EXPECT_EQ(line::StationSummaryLines(summary, 5),
               (std::vector<std::string>{
                   "40 verified, 1 written-unconfirmed, 2 not-ready, 1 removed, 1 verify-mismatch",
                   "COM10  1 failed: device removed",
                   "COM4   3 failed: <!> Please confirm 'Zuv' x2, verify failed: module holds 512",
               }));
     summary.interruptedStatus = 143;
-    EXPECT_EQ(StationSummaryLines(summary, 5).front().substr(60),
+    EXPECT_EQ(line::StationSummaryLines(summary, 5).front().substr(60),
               "1 verify-mismatch; interrupted");
-    RunSummary none;
+    line::RunSummary none;
     none.interruptedStatus = 130;
-    EXPECT_EQ(StationSummaryLines(none, 4), std::vector<std::string>{"nothing done; interrupted"});
+    EXPECT_EQ(line::StationSummaryLines(none, 4), std::vector<std::string>{"nothing done; interrupted"});
 }
 
 }  // namespace

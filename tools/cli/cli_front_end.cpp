@@ -4,13 +4,13 @@
 #include <iostream>
 #include <string>
 
+#include "line/text_format.h"
 #include "platform/event_pump.h"
 #include "platform/printable_text.h"
 #include "platform/tick_count.h"
 #include "protocol/frames.h"
 #include "protocol/reply_rules.h"
 #include "tools/cli/console_writer.h"
-#include "tools/cli/text_format.h"
 
 namespace orvane::cli {
 
@@ -113,7 +113,7 @@ void CliFrontEnd::Trace(const char* direction, const std::string& bytes) const {
     char time[24];
     std::snprintf(time, sizeof time, "[%7u ms] ", ms);
     ConsoleWriter::Stderr().Line((m_settings.progress ? "\r" : "") + m_settings.tracePrefix +
-                                 time + direction + " " + Hex(bytes) + "\n");
+                                 time + direction + " " + line::Hex(bytes) + "\n");
 }
 
 }  // namespace orvane::cli

@@ -21,6 +21,7 @@
 #include "line/plan_file.h"
 #include "line/port_argument.h"
 #include "line/record_report.h"
+#include "line/text_format.h"
 #include "platform/printable_text.h"
 #include "platform/program_arguments.h"
 #include "protocol/frame_marks.h"
@@ -41,7 +42,6 @@
 #include "tools/cli/run_id.h"
 #include "tools/cli/station.h"
 #include "tools/cli/terminal.h"
-#include "tools/cli/text_format.h"
 
 namespace orvane::cli {
 namespace {
@@ -203,7 +203,7 @@ int RunPorts(const Options& options) {
         std::vector<std::string> objects;
         objects.reserve(mappings.size());
         for (const PortMapping& m : mappings) {
-            objects.push_back(JsonFields()
+            objects.push_back(line::JsonFields()
                                   .Add("name", m.name)
                                   .Add("device", m.devicePath)
                                   .Add("description", m.description)
@@ -212,7 +212,7 @@ int RunPorts(const Options& options) {
                                   .AddRaw("bridge", BridgeJson(m.identity))
                                   .Object());
         }
-        std::cout << JsonArray(objects) << std::endl;
+        std::cout << line::JsonArray(objects) << std::endl;
         return kOk;
     }
     if (mappings.empty()) std::cout << kNoPortsHint << '\n';
@@ -275,16 +275,16 @@ int RunDoctor(const Options& options) {
     if (options.json) {
         std::vector<std::string> findings;
         for (const Finding& f : diagnosis.findings) {
-            findings.push_back(JsonFields()
+            findings.push_back(line::JsonFields()
                                    .Add("result", f.unsure ? "unsure" : f.ok ? "ok" : "problem")
                                    .Add("finding", f.what)
                                    .Add("fix", f.fix)
                                    .Object());
         }
-        std::cout << JsonFields()
+        std::cout << line::JsonFields()
                          .Add("port", options.ports.front())
                          .Add("opens", diagnosis.portOpens)
-                         .AddRaw("findings", JsonArray(findings))
+                         .AddRaw("findings", line::JsonArray(findings))
                          .Object()
                   << std::endl;
     } else {

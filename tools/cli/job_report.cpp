@@ -4,11 +4,11 @@
 #include <iostream>
 
 #include "line/plan_file.h"
+#include "line/text_format.h"
 #include "platform/printable_text.h"
 #include "protocol/setting_rules.h"
 #include "tools/cli/outcome_code.h"
 #include "tools/cli/record_file.h"
-#include "tools/cli/text_format.h"
 
 namespace orvane::cli {
 namespace {
@@ -16,9 +16,9 @@ namespace {
 constexpr const char* kProgramVersion = "1.0.0";
 
 // What every line of one attempt starts with.
-JsonFields Head(const char* entry, const JobResult& job) {
-    JsonFields json;
-    json.Add("schema", kSchemaVersion)
+line::JsonFields Head(const char* entry, const JobResult& job) {
+    line::JsonFields json;
+    json.Add("schema", line::kSchemaVersion)
         .Add("entry", entry)
         .Add("run", job.runId)
         .Add("attempt", job.attempt)
@@ -41,7 +41,7 @@ JsonFields Head(const char* entry, const JobResult& job) {
 
 // A READ's finding: its code, the window's text, and the values when it gave any.
 std::string ReadingJson(const ReadResult& read, bool complete) {
-    JsonFields json;
+    line::JsonFields json;
     json.Add("outcome", ReadOutcomeCode(read, complete));
     if (read.outcome == ReadOutcome::kRead) {
         json.Add("text", read.resultText)
@@ -57,9 +57,9 @@ std::string ReadingJson(const ReadResult& read, bool complete) {
 
 std::string TraceJson(const AttemptTrace& trace) {
     std::vector<std::string> frames;
-    for (const std::string& frame : trace.framesSent) frames.push_back(JsonString(frame));
-    return JsonFields()
-        .AddRaw("framesSent", JsonArray(frames))
+    for (const std::string& frame : trace.framesSent) frames.push_back(line::JsonString(frame));
+    return line::JsonFields()
+        .AddRaw("framesSent", line::JsonArray(frames))
         .Add("ready", trace.ready)
         .Add("confirmed", trace.confirmed)
         .Add("readBack", ReadBackWord(trace.readBack))
@@ -80,7 +80,7 @@ std::string WindowText(const JobResult& job) {
 }  // namespace
 
 std::string ValuesJson(const std::string& rateCode, const std::string& frequency) {
-    JsonFields json;
+    line::JsonFields json;
     if (IsKnownRateCode(rateCode)) {
         json.AddRaw("rate", RateTextFromCode(rateCode));
     } else {
@@ -96,7 +96,7 @@ std::string ValuesJson(const std::string& rateCode, const std::string& frequency
 }
 
 std::string BridgeJson(const BridgeIdentity& id) {
-    JsonFields bridge;
+    line::JsonFields bridge;
     auto add = [&bridge](const char* key, const std::string& value) {
         if (!value.empty()) bridge.Add(key, value);
     };
@@ -115,7 +115,7 @@ std::string BridgeJson(const BridgeIdentity& id) {
 std::string AttemptJson(const JobResult& job) { return Head("attempt", job).Object(); }
 
 std::string OperationJson(const JobResult& job) {
-    JsonFields json = Head("operation", job);
+    line::JsonFields json = Head("operation", job);
     const std::string_view code = OutcomeCode(job);
     json.Add("outcome", code)
         .Add("ok", job.ok)

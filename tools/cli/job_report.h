@@ -18,9 +18,6 @@ namespace orvane::cli {
 
 class RecordFile;
 
-// The schema's version, in every object's "schema" field.
-inline constexpr int kSchemaVersion = 1;
-
 // The "operation" object: --json's output and the record's second line. Pure but for the
 // host name.
 std::string OperationJson(const JobResult& job);

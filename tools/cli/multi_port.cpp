@@ -6,13 +6,13 @@
 #include <iostream>
 #include <optional>
 
+#include "line/run_summary.h"
+#include "line/text_format.h"
 #include "platform/console_event_loop.h"
 #include "platform/printable_text.h"
 #include "tools/cli/child_process.h"
 #include "tools/cli/interrupt.h"
-#include "tools/cli/run_summary.h"
 #include "tools/cli/terminal.h"
-#include "tools/cli/text_format.h"
 
 namespace orvane::cli {
 namespace {
@@ -185,7 +185,7 @@ int RunManyPorts(const Options& options, const std::vector<line::PlanEntry>& tar
         }
     }
     int worst = kOk;
-    RunSummary summary;
+    line::RunSummary summary;
     summary.runId = runId;
     summary.command = options.command;
     summary.interruptedStatus = interrupted;
@@ -204,7 +204,7 @@ int RunManyPorts(const Options& options, const std::vector<line::PlanEntry>& tar
     summary.exitStatus = interrupted != 0 ? interrupted : worst;
     if (options.json) {
         for (const std::string& object : objects) std::cout << object << '\n';
-        std::cout << SummaryJson(summary) << std::endl;
+        std::cout << line::SummaryJson(summary) << std::endl;
     } else {
         if (live) {
             draw();
@@ -212,7 +212,7 @@ int RunManyPorts(const Options& options, const std::vector<line::PlanEntry>& tar
         } else {
             report();
         }
-        std::cout << SummaryText(summary) << std::endl;
+        std::cout << line::SummaryText(summary) << std::endl;
     }
     if (interrupted != 0) {
         std::cerr << "orvanectl: interrupted; every port is closed" << std::endl;

@@ -8,7 +8,7 @@
 //   - otherwise one line per port as it ends ("COM3: success, verified"), on stdout when it
 //     went well, on stderr when not;
 //   - with --json, the runs' operation objects, one per line in port order.
-// Then the run's summary (tools/cli/run_summary.h), as a line of text or a JSON line.
+// Then the run's summary (line/run_summary.h), as a line of text or a JSON line.
 // Exit status: 0 when every port succeeded, otherwise the highest status of any port. An
 // interrupt (Ctrl-C, SIGTERM, SIGHUP, the console's events) reaches every run, each closes its
 // port and sends no frame after it; this one exits 128 + the signal once all have ended.

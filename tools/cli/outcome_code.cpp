@@ -39,9 +39,4 @@ std::string_view OutcomeCode(const JobResult& job) {
     return job.readComplete ? "verify-mismatch" : "verify-incomplete";
 }
 
-bool IsSuccessCode(std::string_view code) {
-    return code == "read" || code == "verified" || code == "written" ||
-           code == "written-unconfirmed";
-}
-
 }  // namespace orvane::cli

@@ -251,7 +251,7 @@ int RunStationPort(const Options& options, const line::PlanEntry& target, const 
 
 // Keeps the summary of one port's (or every port's) modules.
 struct Tally {
-    RunSummary summary;
+    line::RunSummary summary;
     std::map<std::string, std::pair<int, int>> perPort;
 
     void Add(const StationModule& module) {
@@ -261,7 +261,7 @@ struct Tally {
         auto& counts = perPort[port];
         (module.ok ? counts.first : counts.second) += 1;
     }
-    const RunSummary& Done(int exitStatus, int interrupted,
+    const line::RunSummary& Done(int exitStatus, int interrupted,
                            const std::vector<line::PlanEntry>& targets) {
         summary.exitStatus = exitStatus;
         summary.interruptedStatus = interrupted;

@@ -6,13 +6,13 @@
 
 #include "line/plan_file.h"
 #include "line/station_rules.h"
+#include "line/text_format.h"
 #include "platform/printable_text.h"
 #include "tools/cli/job_report.h"
 #include "tools/cli/port_job.h"
 #include "tools/cli/record_file.h"
 #include "tools/cli/station_board.h"
 #include "tools/cli/terminal.h"
-#include "tools/cli/text_format.h"
 
 namespace orvane::cli {
 namespace {
@@ -86,8 +86,8 @@ void StationDisplay::Redraw() {
 std::string StationDisplay::EventJson(const std::string& runId, const std::string& port,
                                       const std::string& label, const std::string& state) {
     const size_t space = state.find(' ');
-    JsonFields json;
-    json.Add("schema", kSchemaVersion)
+    line::JsonFields json;
+    json.Add("schema", line::kSchemaVersion)
         .Add("entry", "event")
         .Add("run", runId)
         .Add("time", UtcTimestamp(std::chrono::system_clock::now()))
@@ -194,12 +194,12 @@ void StationDisplay::Module(const StationModule& module) {
               << std::endl;
 }
 
-void StationDisplay::Summary(const RunSummary& summary) {
+void StationDisplay::Summary(const line::RunSummary& summary) {
     if (m_json) {
-        std::cout << SummaryJson(summary) << std::endl;
+        std::cout << line::SummaryJson(summary) << std::endl;
         return;
     }
-    for (const std::string& line : StationSummaryLines(summary, m_portWidth)) {
+    for (const std::string& line : line::StationSummaryLines(summary, m_portWidth)) {
         std::cout << line << '\n';
     }
     std::cout.flush();

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "line/plan_file.h"
+#include "line/run_summary.h"
 #include "line/station_tiles.h"
-#include "tools/cli/run_summary.h"
 
 namespace orvane::cli {
 
@@ -56,7 +56,7 @@ public:
     // A word for the whole station (a refused scan): a line of its own; on the board, the
     // line under it, until the next.
     void Note(const std::string& text);
-    void Summary(const RunSummary& summary);
+    void Summary(const line::RunSummary& summary);
 
     // What a plain line says for a state ("" for a state that has no line of its own). Pure.
     static std::string StateWords(const std::string& state);

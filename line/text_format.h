@@ -1,4 +1,4 @@
-// Small text helpers for orvanectl's output.
+// Small text helpers for the line's output: hex, JSON strings, objects and arrays.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,10 @@
 #include <utility>
 #include <vector>
 
-namespace orvane::cli {
+namespace orvane::line {
+
+// The version of docs/orvane-operation.schema.json, in every object's "schema" field.
+inline constexpr int kSchemaVersion = 1;
 
 // "01 50 4f ..." (lower-case hex, one blank between bytes).
 std::string Hex(std::string_view bytes);
@@ -43,4 +46,4 @@ private:
 // [a,b,...] from values that are already JSON.
 std::string JsonArray(const std::vector<std::string>& values);
 
-}  // namespace orvane::cli
+}  // namespace orvane::line

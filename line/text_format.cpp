@@ -1,8 +1,8 @@
-#include "tools/cli/text_format.h"
+#include "line/text_format.h"
 
 #include <cstdio>
 
-namespace orvane::cli {
+namespace orvane::line {
 
 std::string Hex(std::string_view bytes) {
     std::string out;
@@ -62,4 +62,4 @@ std::string JsonArray(const std::vector<std::string>& values) {
     return out + "]";
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::line

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace orvane::cli {
+namespace orvane::line {
 
 struct SummaryItem {
     std::string port;     // as shown (escaped)
@@ -37,4 +37,4 @@ std::string SummaryText(const RunSummary& summary);
 std::vector<std::string> StationSummaryLines(const RunSummary& summary, size_t portWidth);
 std::string SummaryJson(const RunSummary& summary);
 
-}  // namespace orvane::cli
+}  // namespace orvane::line

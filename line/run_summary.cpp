@@ -1,13 +1,12 @@
-#include "tools/cli/run_summary.h"
+#include "line/run_summary.h"
 
 #include <algorithm>
 #include <map>
 
-#include "tools/cli/job_report.h"
-#include "tools/cli/outcome_code.h"
-#include "tools/cli/text_format.h"
+#include "line/outcome_codes.h"
+#include "line/text_format.h"
 
-namespace orvane::cli {
+namespace orvane::line {
 namespace {
 
 // The success codes in a fixed order, each with its count.
@@ -154,4 +153,4 @@ std::string SummaryJson(const RunSummary& summary) {
     return json.Object();
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::line
