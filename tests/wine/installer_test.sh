@@ -125,7 +125,9 @@ check_install() {
     # orvane.exe runs from the folder: reinstall and uninstall refuse and change nothing.
     "$ORVANE_WINE" "$dir\\orvane.exe" >/dev/null 2>&1 &
     local program=$!
-    local deadline=$((SECONDS + 60))
+    # (A window's first start in a fresh prefix, in an emulated guest beside a loaded host, has
+    # taken over a minute.)
+    local deadline=$((SECONDS + 120))
     until xdotool search --onlyvisible --name '^Orvane V1\.0$' >/dev/null 2>&1; do
         [ "$SECONDS" -lt "$deadline" ] || fail "orvane.exe did not show"
         sleep 0.1

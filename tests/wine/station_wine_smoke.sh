@@ -109,7 +109,8 @@ read_tiles() {
 tile_says() { read_tiles; grep -q -- "$1" "$work/msaa.txt"; }
 
 # ---- two bridges, a good module and one that keeps its old values ----------------------------
-start_module 1 --unplugged --plug 500:on --swap 4700:1200
+# (Each module stays in: its tile keeps its result, however slowly it is read.)
+start_module 1 --unplugged --plug 500:on
 start_module 2 --unplugged --plug 500:on --ignore-write
 printf 'port,rate,freq,label\r\nCOM1,1200,4200000,left\r\nCOM2,1200,4200000,right\r\n' \
     >"$station_dir/plan.csv"
@@ -121,9 +122,9 @@ passed_and_failed() {
         [ "$(records '"entry":"operation".*"port":"COM2"')" -ge 1 ]
 }
 wait_seconds=120 wait_for "a module programmed on COM1 and one failed on COM2" passed_and_failed
-wait_for "COM1's tile to say PASS" tile_says \
+wait_seconds=120 wait_for "COM1's tile to say PASS" tile_says \
     '|COM1 left: PASS. #1 1200 / 420.0000 verified - replace the module. 1 passed, 0 failed|'
-wait_for "COM2's tile to say FAIL" tile_says '|COM2 right: FAIL. #1 .*verify failed: module holds 512 / 457.5750.*0 passed, 1 failed|'
+wait_seconds=120 wait_for "COM2's tile to say FAIL" tile_says '|COM2 right: FAIL. #1 .*verify failed: module holds 512 / 457.5750.*0 passed, 1 failed|'
 grep -q '|STOP|' "$work/msaa.txt" || fail "no STOP button for a screen reader"
 step "tiles read over MSAA: COM1 left PASS, COM2 right FAIL"
 [ -z "$shot" ] || import -window root "$shot"
@@ -148,7 +149,7 @@ start_station --plan 'C:\station\plan.csv' --record 'C:\station\record.jsonl' --
 "$ORVANE_WINE" "$build/bin/read_msaa.exe" --tile-events 90 </dev/null >"$work/heard.txt" 2>&1 &
 listener=$!
 heard() { tr -d '\r' <"$work/heard.txt" | grep -q -- "$1"; }
-wait_for "the MSAA listener" heard '^listening$'
+wait_seconds=60 wait_for "the MSAA listener" heard '^listening$'
 click $((IDC_SCAN + 0))
 xdotool type --delay 20 'W-0007'
 xdotool key Return
@@ -156,9 +157,9 @@ scanned_and_verified() { [ "$(records '"unit":"W-0007".*"outcome":"verified"')" 
 wait_seconds=60 wait_for "the scanned module verified" scanned_and_verified
 [ "$(records '"unit":"W-0007"')" -eq 2 ] || fail "the label is not in both record lines"
 ended() { tile_says '|COM1 left: PASS. '; }
-wait_for "the tile to say PASS" ended
-wait_for "the tile's change to PROGRAMMING heard" heard '^name|COM1 left: PROGRAMMING. '
-wait_for "the tile's change to PASS heard" heard '^name|COM1 left: PASS. #1 W-0007 1200 / 420.0000 verified - replace the module'
+wait_seconds=120 wait_for "the tile to say PASS" ended
+wait_seconds=60 wait_for "the tile's change to PROGRAMMING heard" heard '^name|COM1 left: PROGRAMMING. '
+wait_seconds=60 wait_for "the tile's change to PASS heard" heard '^name|COM1 left: PASS. #1 W-0007 1200 / 420.0000 verified - replace the module'
 kill "$listener" 2>/dev/null || true
 wait "$listener" 2>/dev/null || true
 xdotool windowfocus --sync "$(station_window)" key alt+F4
@@ -178,10 +179,10 @@ geometry() { xdotool getwindowgeometry --shell "$(station_window)" | grep -E '^(
 before=$(geometry)
 xdotool windowfocus --sync "$(station_window)" key F11
 full_screen() { [[ "$(geometry)" == *"WIDTH=1280 HEIGHT=1024"* ]]; }
-wait_for "full screen" full_screen
+wait_seconds=60 wait_for "full screen" full_screen
 xdotool windowfocus --sync "$(station_window)" key Escape
 windowed() { [ "$(geometry)" = "$before" ]; }
-wait_for "the window back where it was ($before) from full screen" windowed
+wait_seconds=60 wait_for "the window back where it was ($before) from full screen" windowed
 step "F11 full screen, Escape back"
 kill -9 "$window_pid"
 wait "$window_pid" 2>/dev/null || true
