@@ -17,13 +17,7 @@ orvane_use_wine "$(orvane_build_arch "$build")"
 exe=$build/bin/orvanectl.exe
 failures=0
 work=$(mktemp -d)
-modules=()
-stop_modules() {
-    local pid
-    for pid in "${modules[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${modules[@]}"; do wait "$pid" 2>/dev/null || true; done
-    modules=()
-}
+source "$(dirname "$0")/com_modules.sh"
 trap 'stop_modules; rm -rf "$work"' EXIT
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,21 +28,6 @@ json_lines=$work/json-lines
 pass() { echo "ok   $1"; }
 fail() { echo "FAIL $1"; shift; printf '%s\n' "$@"; failures=$((failures + 1)); }
 
-# start_module <n> [simulator options...]: a module on COM<n>, its frames logged in
-# $work/com<n>.log.
-start_module() {
-    local n=$1
-    shift
-    rm -f "$work/com$n.log" "$work/com$n.out"
-    "$sim" --no-pace --link "$build/wine/ttyCOM$n" --log "$work/com$n.log" "$@" \
-        >"$work/com$n.out" 2>&1 &
-    modules+=($!)
-    local deadline=$((SECONDS + 30))
-    until [ -s "$work/com$n.out" ] && [ -L "$build/wine/ttyCOM$n" ]; do
-        [ "$SECONDS" -lt "$deadline" ] || { echo "module on COM$n did not start"; exit 1; }
-        sleep 0.02
-    done
-}
 frames() { grep -c ' RX ' "$1" 2>/dev/null || true; }
 
 # ctl <orvanectl args...>: its output (stdout and stderr, CR removed); its exit status.

@@ -9,44 +9,28 @@
 # station stops.
 #   station_wine_smoke.sh <win-build-dir> <native orvane-sim> <pty modem shim .so> [shot.png]
 set -euo pipefail
-source "$(dirname "$0")/../../scripts/lib/wine.sh"
+here=$(dirname "$0")
+source "$here/../smoke/smoke_lib.sh"
+on_own_display "$0" "$@"
+source "$here/../../scripts/lib/wine.sh"
 build=$(cd "$1" && pwd)
 sim=$2
 shim=$3
 shot=${4:-}
-if [ -z "${ORVANE_SMOKE_DISPLAY_READY:-}" ]; then
-    exec env ORVANE_SMOKE_DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        bash "$0" "$@"
-fi
-export WINEPREFIX=$build/wine/prefix WINEDEBUG=-all
+source "$here/window_server.sh"
 orvane_use_wine "$(orvane_build_arch "$build")"
-server_log=$build/wine/server.log
-
-# A window wants a Wine server started on this display (see window_wine_smoke.sh).
-stop_server() {
-    wineserver -k >>"$server_log" 2>&1 || true
-    wineserver -w >>"$server_log" 2>&1 || true
-}
-stop_server
+window_server_own
 
 work=$(mktemp -d)
-modules=()
+source "$here/com_modules.sh"
 window_pid=
-stop_modules() {
-    local pid
-    for pid in "${modules[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${modules[@]}"; do wait "$pid" 2>/dev/null || true; done
-    modules=()
-}
 cleanup() {
     if [ -n "$window_pid" ] && kill -0 "$window_pid" 2>/dev/null; then kill -9 "$window_pid" 2>/dev/null || true; fi
     stop_modules
-    stop_server
-    env -u DISPLAY bash "$(dirname "$0")/wine_prefix.sh" start "$build"
+    window_server_give_back
     rm -rf "$work"
 }
 trap cleanup EXIT
-source "$(dirname "$0")/../smoke/smoke_lib.sh"
 log=$work/com1.log
 describe_failure() {
     echo "--- COM2's frames"; cat "$work/com2.log" 2>/dev/null || true
@@ -63,23 +47,12 @@ describe_failure() {
     ps -eo pid,stat,etime,args | grep -E '[w]ine|[.]exe' || true
 }
 
-start_module() {
-    local n=$1
-    shift
-    rm -f "$work/com$n.log" "$work/com$n.out"
-    "$sim" --no-pace --link "$build/wine/ttyCOM$n" --log "$work/com$n.log" "$@" \
-        >"$work/com$n.out" 2>&1 &
-    modules+=($!)
-    module_up() { [ -s "$work/com$n.out" ] && [ -L "$build/wine/ttyCOM$n" ]; }
-    wait_for "the module on COM$n" module_up
-}
-
 station_dir=$WINEPREFIX/drive_c/station
 mkdir -p "$station_dir"
 record=$station_dir/record.jsonl
 map=$work/map.txt
 winmap="Z:${map//\//\\}"
-IDC_STOP=1001 IDC_TILE=1100 IDC_SCAN=1200
+IDC_STOP=1001 IDC_SCAN=1200
 
 station_window() { xdotool search --onlyvisible --name '^Orvane station$' 2>/dev/null | head -n 1; }
 has_station() { [ -n "$(station_window)" ] && [ -s "$map" ]; }

@@ -7,28 +7,17 @@
 # bridge pulled out during READ gives the removal box; CLOSE ends the program.
 #   window_wine_smoke.sh <win64-build-dir> <native orvane-sim> <pty modem shim .so> [shot.png]
 set -euo pipefail
-source "$(dirname "$0")/../../scripts/lib/wine.sh"
+here=$(dirname "$0")
+source "$here/../smoke/smoke_lib.sh"
+on_own_display "$0" "$@"
+source "$here/../../scripts/lib/wine.sh"
 build=$(cd "$1" && pwd)
 sim=$2
 shim=$3
 shot=${4:-}
-if [ -z "${ORVANE_SMOKE_DISPLAY_READY:-}" ]; then
-    exec env ORVANE_SMOKE_DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        bash "$0" "$@"
-fi
-export WINEPREFIX=$build/wine/prefix WINEDEBUG=-all
+source "$here/window_server.sh"
 orvane_use_wine "$(orvane_build_arch "$build")"
-server_log=$build/wine/server.log
-
-# Wine's desktop process belongs to the server and keeps the display it started with: a
-# server started for console programs has none, and one started here would keep this run's
-# display after it is gone. So the window gets a server of its own; afterwards the stage's
-# persistent server (tests/wine/wine_prefix.sh) comes back for the tests that follow.
-stop_server() {
-    wineserver -k >>"$server_log" 2>&1 || true
-    wineserver -w >>"$server_log" 2>&1 || true
-}
-stop_server
+window_server_own
 
 work=$(mktemp -d)
 sim_pid=
@@ -36,12 +25,10 @@ module_b=
 cleanup() {
     if [ -n "$module_b" ] && kill -0 "$module_b" 2>/dev/null; then kill "$module_b" 2>/dev/null || true; fi
     if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then kill "$sim_pid" 2>/dev/null || true; fi
-    stop_server
-    env -u DISPLAY bash "$(dirname "$0")/wine_prefix.sh" start "$build"
+    window_server_give_back
     rm -rf "$work"
 }
 trap cleanup EXIT
-source "$(dirname "$0")/../smoke/smoke_lib.sh"
 describe_failure() {
     echo "--- windows on the display"
     local w
