@@ -4,10 +4,14 @@
 # (a function that prints more of what was going on when a check failed).
 
 # on_own_display <script> [args...]: runs the calling smoke script again under an Xvfb display
-# of its own, once (the second run finds ORVANE_SMOKE_DISPLAY_READY set and goes on).
+# of its own, once (the second run finds ORVANE_SMOKE_DISPLAY_READY set and goes on). The
+# server does not reset when its last client goes (-noreset): a script starts one window after
+# another, and on a loaded machine the next one could meet the server in its reset and find no
+# display.
 on_own_display() {
     [ -z "${ORVANE_SMOKE_DISPLAY_READY:-}" ] || return 0
-    exec env ORVANE_SMOKE_DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    exec env ORVANE_SMOKE_DISPLAY_READY=1 \
+        xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
         bash "$@"
 }
 

@@ -18,8 +18,10 @@ win64=$(cd "$1" && pwd)
 win32=$(cd "$2" && pwd)
 source_dir=$(cd "$3" && pwd)
 if [ -z "${ORVANE_SMOKE_DISPLAY_READY:-}" ]; then
-    exec env ORVANE_SMOKE_DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        bash "$0" "$@"
+    # (-noreset: the server stays as it is when its last client goes, as tests/smoke/
+    # smoke_lib.sh says.)
+    exec env ORVANE_SMOKE_DISPLAY_READY=1 \
+        xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" bash "$0" "$@"
 fi
 export WINEDEBUG=-all
 # Wine's own desktop integration would copy the Start-menu entries into this machine's menus
