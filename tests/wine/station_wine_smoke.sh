@@ -114,25 +114,31 @@ step "STOP clicked: the window went once the station had ended; $operations modu
 stop_modules
 
 # ---- a scan typed into the tile's field -------------------------------------------------------
-start_module 1 --unplugged --plug 3000:on
+# The module comes only once its label is scanned and shown (the bridge, empty until then, is
+# swapped for one with a module in it), however slowly the window starts.
+start_module 1 --unplugged
 printf 'port,rate,freq,label\r\nCOM1,1200,4200000,left\r\n' >"$station_dir/plan.csv"
 rm -f "$record"
 start_station --plan 'C:\station\plan.csv' --record 'C:\station\record.jsonl' --scan --modules 1
 # A screen reader's hook hears the tile change as the module goes through.
-"$ORVANE_WINE" "$build/bin/read_msaa.exe" --tile-events 90 </dev/null >"$work/heard.txt" 2>&1 &
+"$ORVANE_WINE" "$build/bin/read_msaa.exe" --tile-events 300 </dev/null >"$work/heard.txt" 2>&1 &
 listener=$!
 heard() { tr -d '\r' <"$work/heard.txt" | grep -q -- "$1"; }
 wait_seconds=60 wait_for "the MSAA listener" heard '^listening$'
 click $((IDC_SCAN + 0))
 xdotool type --delay 20 'W-0007'
 xdotool key Return
+scanned() { tile_says '|COM1 left: WAITING. waiting for module W-0007'; }
+wait_seconds=120 wait_for "the tile to show the scan" scanned
+stop_modules
+start_module 1
 scanned_and_verified() { [ "$(records '"unit":"W-0007".*"outcome":"verified"')" -eq 1 ]; }
-wait_seconds=60 wait_for "the scanned module verified" scanned_and_verified
+wait_seconds=120 wait_for "the scanned module verified" scanned_and_verified
 [ "$(records '"unit":"W-0007"')" -eq 2 ] || fail "the label is not in both record lines"
 ended() { tile_says '|COM1 left: PASS. '; }
 wait_seconds=120 wait_for "the tile to say PASS" ended
-wait_seconds=60 wait_for "the tile's change to PROGRAMMING heard" heard '^name|COM1 left: PROGRAMMING. '
-wait_seconds=60 wait_for "the tile's change to PASS heard" heard '^name|COM1 left: PASS. #1 W-0007 1200 / 420.0000 verified - replace the module'
+wait_seconds=120 wait_for "the tile's change to PROGRAMMING heard" heard '^name|COM1 left: PROGRAMMING. '
+wait_seconds=120 wait_for "the tile's change to PASS heard" heard '^name|COM1 left: PASS. #1 W-0007 1200 / 420.0000 verified - replace the module'
 kill "$listener" 2>/dev/null || true
 wait "$listener" 2>/dev/null || true
 xdotool windowfocus --sync "$(station_window)" key alt+F4
